@@ -1,0 +1,21 @@
+#include "app/Error.h"
+
+namespace notara {
+
+Error::Error(const QString& message)
+    : std::runtime_error(message.toStdString())
+    , m_message(message)
+{
+}
+
+ResourceNotFound::ResourceNotFound(const QString& name)
+    : Error(QStringLiteral("Resource %1 not found").arg(name))
+{
+}
+
+QString errorBoxText(const QString& message)
+{
+    return message.endsWith(QLatin1Char('.')) ? message : message + QLatin1Char('.');
+}
+
+} // namespace notara

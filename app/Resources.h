@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+namespace notara {
+
+// Pictures are embedded under one prefix per resource type ("JPGFILE",
+// "PNGFILE", "UI") with upper-case names, so lookups ignore letter case.
+// Returns an empty string for a name that cannot be a resource name.
+QString resourcePath(const QString& type, const QString& name);
+
+// Decodes the named picture; throws ResourceNotFound when it is not embedded
+// or does not decode.
+QImage loadImageResource(const QString& type, const QString& name);
+
+} // namespace notara

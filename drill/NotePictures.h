@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+namespace notara::drill {
+
+// The resource name of a picture number, as the program asks for it.
+QString pictureResourceName(int picture);
+
+// Decodes a note picture of type "JPGFILE" (names without regard to case);
+// throws notara::ResourceNotFound for a name outside the catalogue.
+QImage LoadJpegResource(const QString& name);
+
+// Where ShowNotePictures puts its pictures: the staff slot and the name slot.
+class PictureSlots {
+public:
+    virtual ~PictureSlots() = default;
+    virtual void showStaffPicture(const QImage& picture) = 0;
+    virtual void showNamePicture(const QImage& picture) = 0;
+};
+
+// Puts the staff picture (unless nameOnly) and, when nameOnly or the
+// note-name panel is shown, the numbered-notation picture into the slots.
+// A failed load leaves its slot as it was.
+void ShowNotePictures(PictureSlots& slots, int picture, bool nameOnly, bool nickShown);
+
+} // namespace notara::drill

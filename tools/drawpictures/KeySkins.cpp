@@ -1,0 +1,4 @@
+#include "Canvas.h"
+namespace notara::tools {
+bool drawKeySkins(const QString&) { return true; }
+}

@@ -1,0 +1,4 @@
+#include "Canvas.h"
+namespace notara::tools {
+bool drawNotePictures(const QString&) { return true; }
+}
