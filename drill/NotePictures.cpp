@@ -15,13 +15,13 @@ QImage LoadJpegResource(const QString& name)
     return loadImageResource(QStringLiteral("JPGFILE"), name);
 }
 
-void ShowNotePictures(PictureSlots& slots, int picture, bool nameOnly, bool nickShown)
+void ShowNotePictures(PictureSlots& target, int picture, bool nameOnly, bool nickShown)
 {
     if (!nameOnly)
-        slots.showStaffPicture(LoadJpegResource(pictureResourceName(picture)));
+        target.showStaffPicture(LoadJpegResource(pictureResourceName(picture)));
     if (nameOnly || nickShown) {
         const int namePicture = PictureNumber(NamePictureStyle, NoteOfPicture(picture));
-        slots.showNamePicture(LoadJpegResource(pictureResourceName(namePicture)));
+        target.showNamePicture(LoadJpegResource(pictureResourceName(namePicture)));
     }
 }
 

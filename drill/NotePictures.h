@@ -23,6 +23,6 @@ public:
 // Puts the staff picture (unless nameOnly) and, when nameOnly or the
 // note-name panel is shown, the numbered-notation picture into the slots.
 // A failed load leaves its slot as it was.
-void ShowNotePictures(PictureSlots& slots, int picture, bool nameOnly, bool nickShown);
+void ShowNotePictures(PictureSlots& target, int picture, bool nameOnly, bool nickShown);
 
 } // namespace notara::drill

@@ -1,0 +1,16 @@
+#include "app/ApplicationTitle.h"
+
+namespace notara::app {
+
+namespace {
+QString& title()
+{
+    static QString value;
+    return value;
+}
+} // namespace
+
+QString applicationTitle() { return title(); }
+void setApplicationTitle(const QString& value) { title() = value; }
+
+} // namespace notara::app

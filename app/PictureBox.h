@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+namespace notara::app {
+
+// A picture control: draws its picture at the top-left corner at its own
+// size, clipped to the control, and reports left clicks.
+class PictureBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit PictureBox(QWidget* parent = nullptr);
+    void setPicture(const QImage& picture);
+    QImage picture() const { return m_picture; }
+
+signals:
+    void clicked(QObject* sender);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QImage m_picture;
+    bool m_pressed = false;
+};
+
+} // namespace notara::app

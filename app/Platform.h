@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <memory>
+
+namespace notara::drill {
+class RandomSource;
+}
+
+namespace notara::app {
+
+class Dialogs;
+
+// The platform boundaries the main window is handed once, so every handler
+// runs in a test with fakes and no display.
+struct Platform {
+    Dialogs* dialogs = nullptr;
+    drill::RandomSource* random = nullptr;
+    QSize screenSize;         // the whole primary screen, not its work area
+    QString executablePath;   // names AppDir and the settings file
+};
+
+// The real services: Qt message boxes, a clock-seeded generator, the primary
+// screen and this executable.
+class RealPlatform {
+public:
+    RealPlatform();
+    ~RealPlatform();
+    Platform platform() const;
+
+private:
+    std::unique_ptr<Dialogs> m_dialogs;
+    std::unique_ptr<drill::RandomSource> m_random;
+};
+
+} // namespace notara::app

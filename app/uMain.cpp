@@ -1,0 +1,343 @@
+#include "app/uMain.h"
+
+#include "app/ApplicationTitle.h"
+#include "app/Dialogs.h"
+#include "app/Error.h"
+#include "app/PictureBox.h"
+#include "app/Resources.h"
+#include "drill/Pitch.h"
+#include "drill/RandomSource.h"
+#include "keyboard/PianoButton.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTimer>
+
+namespace notara::app {
+
+namespace {
+
+constexpr int StartWidth = 1152;
+constexpr int StartHeight = 554;
+constexpr int ClassOneWidth = 1024;
+// The class-2 window fills an 800-pixel screen; the keyboard is 792 wide.
+constexpr int ClassTwoWidth = 800;
+// On an 800-pixel screen the picture slots and their buttons move left by
+// this much, so the open name slot stays clear of the score column.
+constexpr int ClassTwoShift = 216;
+
+QImage uiPicture(const QString& name)
+{
+    try {
+        return loadImageResource(QStringLiteral("UI"), name);
+    } catch (const Error&) {
+        return {};
+    }
+}
+
+QFont fontOf(const QStringList& families, int pixelSize, bool bold)
+{
+    QFont font;
+    font.setFamilies(families);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+TMainForm::TMainForm(const Platform& platform, QWidget* parent)
+    : QMainWindow(parent)
+    , m_platform(platform)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    // A fixed frame with the system menu and the close box only.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
+    setFont(fontOf({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"),
+                    QStringLiteral("WenQuanYi Micro Hei")}, 11, false));
+    setWindowIcon(QIcon(QPixmap::fromImage(uiPicture(QStringLiteral("APPICON")))));
+
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(m_client);
+
+    createControls();
+    createMenus();
+    createTimers();
+    FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    FormDestroy();
+}
+
+void TMainForm::createControls()
+{
+    using keyboard::TPianoButton;
+
+    img3 = new PictureBox(m_client);
+    img3->setObjectName(QStringLiteral("img3"));
+    img3->setGeometry(0, 0, 1153, 329);
+    img3->setPicture(uiPicture(QStringLiteral("BACKGROUND")));
+
+    auto makeSlot = [this](const char* name, int left) {
+        auto* slot = new PictureBox(m_client);
+        slot->setObjectName(QLatin1String(name));
+        slot->setGeometry(left, 9, 250, 250);
+        slot->setCursor(Qt::PointingHandCursor);
+        return slot;
+    };
+    imgYinfu = makeSlot("imgYinfu", 296);
+    imgNick = makeSlot("imgNick", 568);
+    imgNick->hide();
+
+    auto makeButton = [this](const char* name, const QRect& rect, const QString& skin) {
+        auto* button = new TPianoButton(m_client);
+        button->setObjectName(QLatin1String(name));
+        button->setGeometry(rect);
+        if (!skin.isEmpty()) {
+            button->setImageNormal(uiPicture(skin + QStringLiteral("_NORMAL")));
+            button->setImageDown(uiPicture(skin + QStringLiteral("_DOWN")));
+            button->setImageOver(uiPicture(skin + QStringLiteral("_OVER")));
+        }
+        return button;
+    };
+    pngBtnShowNick = makeButton("pngBtnShowNick", {481, 265, 100, 35}, QStringLiteral("HIDENICK"));
+    pngBtnStart = makeButton("pngBtnStart", {601, 265, 100, 35}, QStringLiteral("STARTSKIN"));
+    pngBtnShow = makeButton("pngBtnShow", {441, 263, 35, 35}, {});
+    pngBtnShow->hide();
+    pngBtnRight = makeButton("pngBtnRight", {1104, 25, 35, 35}, QStringLiteral("RIGHT"));
+    pngBtnWrong = makeButton("pngBtnWrong", {1104, 98, 35, 35}, QStringLiteral("WRONG"));
+
+    // Holders of the button skins, copied into the visible buttons.
+    auto makeHolder = [&](const char* name, const QString& skin) {
+        auto* holder = makeButton(name, {-200, -100, 100, 35}, skin);
+        holder->hide();
+        holder->setEnabled(false);
+        return holder;
+    };
+    pngBtnStartNoSel = makeHolder("pngBtnStartNoSel", QStringLiteral("STOPSKIN"));
+    pngBtnStartSel = makeHolder("pngBtnStartSel", QStringLiteral("STARTSKIN"));
+    pngBtnShowNickSel = makeHolder("pngBtnShowNickSel", QStringLiteral("SHOWNICK"));
+    pngBtnHideNickSel = makeHolder("pngBtnHideNickSel", QStringLiteral("HIDENICK"));
+
+    const QFont scoreFont = fontOf({QStringLiteral("黑体"), QStringLiteral("SimHei"),
+                                    QStringLiteral("WenQuanYi Micro Hei")}, 69, true);
+    auto makeScore = [&](const char* name, int top) {
+        auto* label = new QLabel(QStringLiteral("0"), m_client);
+        label->setObjectName(QLatin1String(name));
+        label->setGeometry(984, top, 113, 65);
+        label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        label->setFont(scoreFont);
+        label->setStyleSheet(QStringLiteral("color: red; background: transparent;"));
+        return label;
+    };
+    lblScore = makeScore("lblScore", 12);
+    lblWrong = makeScore("lblWrong", 84);
+
+    lblMidiStatus = new QLabel(m_client);
+    lblMidiStatus->setObjectName(QStringLiteral("lblMidiStatus"));
+    lblMidiStatus->setGeometry(320, 304, 545, 17);
+    lblMidiStatus->setFont(fontOf({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"),
+                                   QStringLiteral("WenQuanYi Micro Hei")}, 13, true));
+    lblMidiStatus->setStyleSheet(QStringLiteral("color: red; background: transparent;"));
+
+    // The device lists are never shown; they hold the names and the selection.
+    cbOutput = new QComboBox(m_client);
+    cbOutput->setObjectName(QStringLiteral("cbOutput"));
+    cbOutput->setGeometry(24, 200, 145, 21);
+    cbOutput->hide();
+    cbInput = new QComboBox(m_client);
+    cbInput->setObjectName(QStringLiteral("cbInput"));
+    cbInput->setGeometry(32, 248, 145, 21);
+    cbInput->hide();
+}
+
+void TMainForm::createTimers()
+{
+    auto makeTimer = [this](const char* name, int interval, void (TMainForm::*handler)()) {
+        auto* timer = new QTimer(this);
+        timer->setObjectName(QLatin1String(name));
+        timer->setInterval(interval);
+        timer->setTimerType(Qt::PreciseTimer);
+        if (handler)
+            connect(timer, &QTimer::timeout, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
+        return timer;
+    };
+    tmrShowNick = makeTimer("tmrShowNick", 5, nullptr);
+    tmrShowKeyNick = makeTimer("tmrShowKeyNick", 8, &TMainForm::tmrShowKeyNickTimer);
+    tmrShowYinFu = makeTimer("tmrShowYinFu", 3000, nullptr);
+    tmrShowAnswer = makeTimer("tmrShowAnswer", 200, nullptr);
+    tmrAutoConnMidi = makeTimer("tmrAutoConnMidi", 1000, nullptr);
+}
+
+void TMainForm::enableTimer(QTimer* timer)
+{
+    if (!timer->isActive())
+        timer->start();
+}
+
+int TMainForm::menuBarHeight() const
+{
+    return menuBar()->sizeHint().height();
+}
+
+void TMainForm::setWindowHeight(int height)
+{
+    setFixedSize(width(), height);
+    m_client->setFixedSize(width(), height - menuBarHeight());
+}
+
+void TMainForm::FormCreate()
+{
+    // 1. Title.
+    guarded([&] {
+        setApplicationTitle(QStringLiteral("Notarav1.0 Beta"));
+        setWindowTitle(applicationTitle());
+    });
+
+    // 2.-4. Start size, size class, width and the place on the screen.
+    const QSize screen = m_platform.screenSize;
+    const int top = (screen.height() - StartHeight) / 2;
+    int width = StartWidth;
+    if (screen.width() >= 1024 && screen.width() < StartWidth) {
+        m_state.SizeClass = 1;
+        width = ClassOneWidth;
+    } else if (screen.width() < 1024) {
+        m_state.SizeClass = 2;
+        width = ClassTwoWidth;
+        for (QWidget* w : std::initializer_list<QWidget*>{imgYinfu, imgNick, pngBtnShowNick, pngBtnStart,
+                                                         pngBtnShow, lblMidiStatus})
+            w->move(w->x() - ClassTwoShift, w->y());
+    } else {
+        m_state.SizeClass = 0;
+    }
+    setFixedSize(width, StartHeight);
+    m_client->setFixedSize(width, StartHeight - menuBarHeight());
+    move((screen.width() - width) / 2, top);
+
+    // 5. Skins, key sizes, templates, the strip, and the height that shows it.
+    guarded([&] {
+        keyboard::OnScreenKeyboard::loadSkins(m_state);
+        m_keyboard.createTemplates(m_state);
+        m_keyboard.createStrip(m_client, m_state);
+        setWindowHeight(menuBarHeight() + m_state.KeyTop + m_state.WhiteKeyHeight
+                        + m_state.KeyNamePicture.height());
+    });
+
+    // 3.
+    m_state.AppDir = QDir::toNativeSeparators(QFileInfo(m_platform.executablePath).absolutePath() + QDir::separator());
+
+    // 6. The note picker draws from this generator.
+    guarded([&] { m_platform.random->seedFromClock(); });
+
+    // 7. Qt paints every widget double-buffered already.
+
+    // 9. The window opens with the strip hidden under its lower edge.
+    m_state.TallHeight = height();
+    m_state.ShortHeight = m_state.TallHeight - m_state.KeyNamePicture.height();
+    setWindowHeight(m_state.ShortHeight);
+
+    // 10. The score column stands against the right edge.
+    lblScore->move(width - 180, lblScore->y());
+    lblWrong->move(width - 180, lblWrong->y());
+    pngBtnRight->move(width - 60, pngBtnRight->y());
+    pngBtnWrong->move(width - 60, pngBtnWrong->y());
+
+    // 11.-12. Start values and the counts.
+    m_state.Practising = false;
+    m_state.UpdateRunning = false;
+    m_state.UpdateRequested = false;
+    m_state.FromMidiInput = false;
+    m_state.TargetNote = 0;
+    m_state.AnsweredNote = 0;
+    m_state.TurnCount = 0;
+    m_state.RightCount = 0;
+    m_state.WrongCount = 0;
+    m_state.HeldNotes.fill(0);
+    m_state.HeldSlot = 0;
+    m_state.OctaveBase = 3;
+    m_state.SpeedSeconds = 4;
+    lblWrong->setText(QString::number(m_state.WrongCount));
+    lblScore->setText(QString::number(m_state.RightCount));
+
+    // 13.
+    guarded([&] { BuildKeys(); });
+
+    // 14.
+    m_state.KeyNickShown = false;
+    imgNick->hide();
+    m_state.NickShown = false;
+    m_state.Chapter = 0;
+    m_state.MidiInputPresent = false;
+    lblMidiStatus->clear();
+
+    // 20. The idle pictures.
+    guarded([&] {
+        imgYinfu->setPicture(drill::LoadJpegResource(QStringLiteral("stop")));
+        imgNick->setPicture(drill::LoadJpegResource(QStringLiteral("start")));
+    });
+
+    // 22.
+    SetRunningState(false);
+}
+
+void TMainForm::FormDestroy()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+}
+
+void TMainForm::SetRunningState(bool running)
+{
+    actStart->setEnabled(!running);
+    actStop->setEnabled(running);
+    actExit->setEnabled(!running);
+}
+
+void TMainForm::actExitExecute()
+{
+    close();
+}
+
+void TMainForm::actSelectCapExecute(QObject* sender)
+{
+    if (auto* item = qobject_cast<QAction*>(sender)) {
+        m_state.Chapter = item->data().toInt();
+        item->setChecked(true);
+    }
+}
+
+void TMainForm::actSetSpeedExecute(QObject* sender)
+{
+    if (auto* item = qobject_cast<QAction*>(sender)) {
+        m_state.SpeedSeconds = item->data().toInt();
+        item->setChecked(true);
+    }
+}
+
+void TMainForm::showStaffPicture(const QImage& picture)
+{
+    imgYinfu->setPicture(picture);
+}
+
+void TMainForm::showNamePicture(const QImage& picture)
+{
+    imgNick->setPicture(picture);
+}
+
+void TMainForm::showError(const QString& message)
+{
+    showErrorBox(*m_platform.dialogs, this, message);
+}
+
+} // namespace notara::app

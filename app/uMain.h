@@ -1,0 +1,133 @@
+#pragma once
+
+#include "app/Platform.h"
+#include "drill/DrillState.h"
+#include "drill/NotePictures.h"
+#include "keyboard/OnScreenKeyboard.h"
+#include "keyboard/PNGButton.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+class QAction;
+class QActionGroup;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QTimer;
+
+namespace notara::keyboard {
+class TPianoButton;
+}
+
+namespace notara::app {
+
+class PictureBox;
+
+// The main window: it owns the drill state, the controls, the menus and the
+// timers, runs start-up and shut-down in their fixed order and wires the
+// subsystems' handlers. The rules themselves live in the subsystems.
+class TMainForm : public QMainWindow, private drill::PictureSlots {
+    Q_OBJECT
+public:
+    explicit TMainForm(const Platform& platform, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    drill::DrillState& state() { return m_state; }
+    const drill::DrillState& state() const { return m_state; }
+    QWidget* clientArea() const { return m_client; }
+
+    // Start-up and shut-down; the constructor and destructor run them.
+    void FormCreate();
+    void FormDestroy();
+
+    void SetRunningState(bool running);
+    void actExitExecute();
+    void actSelectCapExecute(QObject* sender);
+    void actSetSpeedExecute(QObject* sender);
+
+    // On-screen keyboard.
+    void BuildKeys();
+    void actShowKeyNickExecute();
+    void tmrShowKeyNickTimer();
+    void actKeyMouseDownExecute(QObject* sender, Qt::MouseButton button, keyboard::ShiftState shift, int x, int y);
+    void actKeyMouseUpExecute(QObject* sender, Qt::MouseButton button, keyboard::ShiftState shift, int x, int y);
+    void actKeyMouseMoveExecute(QObject* sender, keyboard::ShiftState shift, int x, int y);
+    void actKeyDownExecute(QObject* sender);
+    keyboard::TPianoButton* keyButton(int note) const { return m_keyboard.key(note); }
+
+    // Runs a handler; an error it raises is shown in the standard error box
+    // and the program carries on.
+    template <typename Handler>
+    void guarded(Handler&& handler);
+
+private:
+    // drill::PictureSlots
+    void showStaffPicture(const QImage& picture) override;
+    void showNamePicture(const QImage& picture) override;
+
+    void createControls();
+    void createMenus();
+    void createTimers();
+    void showError(const QString& message);
+    // A window-message timer: enabling one that runs leaves its period alone.
+    static void enableTimer(QTimer* timer);
+    void setWindowHeight(int height);
+    int menuBarHeight() const;
+
+    Platform m_platform;
+    drill::DrillState m_state;
+    QWidget* m_client = nullptr;
+    keyboard::OnScreenKeyboard m_keyboard;
+
+    // Controls, named as the handlers know them.
+    PictureBox* img3 = nullptr;
+    PictureBox* imgYinfu = nullptr;
+    PictureBox* imgNick = nullptr;
+    keyboard::TPianoButton* pngBtnShowNick = nullptr;
+    keyboard::TPianoButton* pngBtnStart = nullptr;
+    keyboard::TPianoButton* pngBtnShow = nullptr;
+    keyboard::TPianoButton* pngBtnRight = nullptr;
+    keyboard::TPianoButton* pngBtnWrong = nullptr;
+    keyboard::TPianoButton* pngBtnStartNoSel = nullptr;
+    keyboard::TPianoButton* pngBtnStartSel = nullptr;
+    keyboard::TPianoButton* pngBtnShowNickSel = nullptr;
+    keyboard::TPianoButton* pngBtnHideNickSel = nullptr;
+    QLabel* lblScore = nullptr;
+    QLabel* lblWrong = nullptr;
+    QLabel* lblMidiStatus = nullptr;
+    QComboBox* cbOutput = nullptr;
+    QComboBox* cbInput = nullptr;
+
+    // Commands and menus.
+    QAction* actStart = nullptr;
+    QAction* actStop = nullptr;
+    QAction* actExit = nullptr;
+    QAction* actShowKeyNick = nullptr;
+    QAction* actShowNick = nullptr;
+    QAction* actHelpKey = nullptr;
+    QAction* actAbout = nullptr;
+    QAction* N28 = nullptr;
+    QActionGroup* m_chapterGroup = nullptr;
+    QActionGroup* m_speedGroup = nullptr;
+
+    QTimer* tmrShowNick = nullptr;
+    QTimer* tmrShowKeyNick = nullptr;
+    QTimer* tmrShowYinFu = nullptr;
+    QTimer* tmrShowAnswer = nullptr;
+    QTimer* tmrAutoConnMidi = nullptr;
+
+    bool m_destroyed = false;
+};
+
+template <typename Handler>
+void TMainForm::guarded(Handler&& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        showError(QString::fromStdString(error.what()));
+    }
+}
+
+} // namespace notara::app

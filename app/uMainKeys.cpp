@@ -1,0 +1,83 @@
+// The on-screen keyboard's share of the main window: building the keys,
+// the key-name strip's slide and the key handlers.
+#include "app/uMain.h"
+
+#include "drill/Pitch.h"
+#include "keyboard/KeyboardLayout.h"
+#include "keyboard/PianoButton.h"
+
+#include <QAction>
+#include <QTimer>
+
+namespace notara::app {
+
+void TMainForm::BuildKeys()
+{
+    m_keyboard.createKeys(m_client, m_state);
+    for (int note = drill::LowestNote; note <= drill::HighestNote; ++note) {
+        keyboard::TPianoButton* key = m_keyboard.key(note);
+        connect(key, &keyboard::TPNGButton::clicked, this,
+                [this](QObject* sender) { guarded([&] { actKeyDownExecute(sender); }); });
+        connect(key, &keyboard::TPNGButton::mouseDown, this,
+                [this](QObject* sender, Qt::MouseButton button, keyboard::ShiftState shift, int x, int y) {
+                    guarded([&] { actKeyMouseDownExecute(sender, button, shift, x, y); });
+                });
+        connect(key, &keyboard::TPNGButton::mouseMove, this,
+                [this](QObject* sender, keyboard::ShiftState shift, int x, int y) {
+                    guarded([&] { actKeyMouseMoveExecute(sender, shift, x, y); });
+                });
+        connect(key, &keyboard::TPNGButton::mouseUp, this,
+                [this](QObject* sender, Qt::MouseButton button, keyboard::ShiftState shift, int x, int y) {
+                    guarded([&] { actKeyMouseUpExecute(sender, button, shift, x, y); });
+                });
+    }
+    m_state.KeyNickShown = false;
+}
+
+void TMainForm::actShowKeyNickExecute()
+{
+    m_state.KeyNickShown = !m_state.KeyNickShown;
+    enableTimer(tmrShowKeyNick);
+}
+
+void TMainForm::tmrShowKeyNickTimer()
+{
+    const keyboard::SlideStep step =
+        keyboard::keyNickSlideStep(m_state.KeyNickShown, height(), m_state.TallHeight, m_state.ShortHeight);
+    if (step.stop)
+        tmrShowKeyNick->stop();
+    setWindowHeight(step.height);
+}
+
+void TMainForm::actKeyMouseDownExecute(QObject* sender, Qt::MouseButton button, keyboard::ShiftState, int, int)
+{
+    auto* key = qobject_cast<keyboard::TPianoButton*>(sender);
+    if (button != Qt::LeftButton || !key)
+        return;
+    const keyboard::TPNGButton* source =
+        drill::IsNatural(key->tag()) ? m_keyboard.whiteKeyTemplate() : m_keyboard.blackKeyTemplate();
+    key->setImageNormal(source->imageDown());
+    key->repaint();
+}
+
+void TMainForm::actKeyMouseUpExecute(QObject* sender, Qt::MouseButton button, keyboard::ShiftState, int, int)
+{
+    auto* key = qobject_cast<keyboard::TPianoButton*>(sender);
+    if (button != Qt::LeftButton || !key)
+        return;
+    const keyboard::TPNGButton* source =
+        drill::IsNatural(key->tag()) ? m_keyboard.whiteKeyTemplate() : m_keyboard.blackKeyTemplate();
+    key->setImageNormal(source->imageNormal());
+    key->repaint();
+}
+
+void TMainForm::actKeyMouseMoveExecute(QObject*, keyboard::ShiftState, int, int)
+{
+    // Dragging over other keys neither presses nor sounds them.
+}
+
+void TMainForm::actKeyDownExecute(QObject*)
+{
+}
+
+} // namespace notara::app

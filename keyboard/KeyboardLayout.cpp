@@ -1,0 +1,65 @@
+#include "keyboard/KeyboardLayout.h"
+
+#include "drill/Pitch.h"
+
+#include <algorithm>
+
+namespace notara::keyboard {
+
+int sizeClassForScreenWidth(int screenWidth)
+{
+    if (screenWidth >= 1024 && screenWidth < 1152)
+        return 1;
+    if (screenWidth < 1024)
+        return 2;
+    return 0;
+}
+
+int KeyKind(int note)
+{
+    if (!drill::IsKeyboardNote(note))
+        return 0;
+    return drill::IsNatural(note) ? 1 : 2;
+}
+
+int KeyLeft(int note, int whiteWidth, int blackWidth)
+{
+    if (!drill::IsKeyboardNote(note))
+        return -1;
+    // White keys before this key's boundary within the octave, by pitch class;
+    // a black key is centred on the boundary after that many white keys.
+    static constexpr int WhiteIndex[12] = {0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6};
+    const int octave = (note - drill::LowestNote) / 12;
+    const int pitchClass = note % 12;
+    const int boundary = (7 * octave + WhiteIndex[pitchClass]) * whiteWidth;
+    return KeyKind(note) == 1 ? boundary : boundary - blackWidth / 2;
+}
+
+QRect keyRect(int note, const KeySizes& sizes, int keyTop)
+{
+    if (KeyKind(note) == 1)
+        return {KeyLeft(note, sizes.whiteWidth, sizes.blackWidth), keyTop, sizes.whiteWidth, sizes.whiteHeight};
+    if (KeyKind(note) == 2)
+        return {KeyLeft(note, sizes.whiteWidth, sizes.blackWidth), keyTop, sizes.blackWidth, sizes.blackHeight};
+    return {};
+}
+
+int keyAt(QPoint point, const KeySizes& sizes, int keyTop)
+{
+    for (int kind : {2, 1}) {
+        for (int note = drill::LowestNote; note <= drill::HighestNote; ++note) {
+            if (KeyKind(note) == kind && keyRect(note, sizes, keyTop).contains(point))
+                return note;
+        }
+    }
+    return 0;
+}
+
+SlideStep keyNickSlideStep(bool shown, int height, int tallHeight, int shortHeight)
+{
+    if (shown)
+        return {std::min(height + 3, tallHeight), height == tallHeight};
+    return {std::max(height - 3, shortHeight), height == shortHeight};
+}
+
+} // namespace notara::keyboard
