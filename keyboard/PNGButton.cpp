@@ -1,0 +1,288 @@
+#include "keyboard/PNGButton.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <utility>
+
+namespace notara::keyboard {
+
+namespace {
+
+constexpr int DefaultSize = 23;
+constexpr int CaptionGap = 4;
+constexpr int PressedShift = 2;
+
+QImage darkened(const QImage& image)
+{
+    if (image.isNull())
+        return {};
+    QImage result = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < result.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x) {
+            const QRgb pixel = line[x];
+            line[x] = qRgba(qRed(pixel) / 2, qGreen(pixel) / 2, qBlue(pixel) / 2, qAlpha(pixel));
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+ShiftState shiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons,
+                        bool doubleClick)
+{
+    ShiftState state;
+    state.setFlag(ShiftFlag::Shift, modifiers.testFlag(Qt::ShiftModifier));
+    state.setFlag(ShiftFlag::Alt, modifiers.testFlag(Qt::AltModifier));
+    state.setFlag(ShiftFlag::Ctrl, modifiers.testFlag(Qt::ControlModifier));
+    state.setFlag(ShiftFlag::Left, buttons.testFlag(Qt::LeftButton));
+    state.setFlag(ShiftFlag::Right, buttons.testFlag(Qt::RightButton));
+    state.setFlag(ShiftFlag::Middle, buttons.testFlag(Qt::MiddleButton));
+    state.setFlag(ShiftFlag::Double, doubleClick);
+    return state;
+}
+
+TPNGButton::TPNGButton(QWidget* parent)
+    : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    // Moves without a button held drive the pointer-over look.
+    setMouseTracking(true);
+    resize(DefaultSize, DefaultSize);
+    if (!isEnabled())
+        m_pressState = PressState::Disabled;
+}
+
+void TPNGButton::setImageNormal(const QImage& image)
+{
+    m_imageNormal = image;
+    m_imageDisabled = darkened(image);
+    update();
+}
+
+void TPNGButton::setImageOver(const QImage& image)
+{
+    m_imageOver = image;
+    update();
+}
+
+void TPNGButton::setImageDown(const QImage& image)
+{
+    m_imageDown = image;
+    update();
+}
+
+void TPNGButton::setButtonStyle(ButtonStyle style)
+{
+    if (style == m_buttonStyle)
+        return;
+    m_buttonStyle = style;
+    update();
+}
+
+void TPNGButton::setButtonLayout(ButtonLayout layout)
+{
+    if (layout == m_buttonLayout)
+        return;
+    m_buttonLayout = layout;
+    update();
+}
+
+void TPNGButton::setCaption(const QString& caption)
+{
+    if (caption == m_caption)
+        return;
+    m_caption = caption;
+    m_captionText.setText(caption);
+    measureCaption();
+    update();
+}
+
+const QImage& TPNGButton::pictureToDraw() const
+{
+    if (pressedLook() && !m_imageDown.isNull())
+        return m_imageDown;
+    if (m_pointerOver && !m_imageOver.isNull() && isEnabled())
+        return m_imageOver;
+    if (m_pressState == PressState::Disabled && !m_imageDisabled.isNull())
+        return m_imageDisabled;
+    return m_imageNormal;
+}
+
+void TPNGButton::setPressState(PressState state)
+{
+    if (state == m_pressState)
+        return;
+    m_pressState = state;
+    update();
+}
+
+void TPNGButton::setPointerOver(bool over)
+{
+    if (over == m_pointerOver)
+        return;
+    m_pointerOver = over;
+    update();
+}
+
+void TPNGButton::measureCaption()
+{
+    const QFontMetrics metrics = fontMetrics();
+    m_captionSize = m_caption.isEmpty()
+        ? QSize()
+        : QSize(metrics.horizontalAdvance(m_caption), metrics.height());
+}
+
+void TPNGButton::changeEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::EnabledChange:
+        setPressState(isEnabled() ? PressState::Up : PressState::Disabled);
+        break;
+    case QEvent::FontChange:
+        measureCaption();
+        update();
+        break;
+    default:
+        break;
+    }
+    QWidget::changeEvent(event);
+}
+
+void TPNGButton::enterEvent(QEnterEvent* event)
+{
+    setPointerOver(true);
+    QWidget::enterEvent(event);
+}
+
+void TPNGButton::leaveEvent(QEvent* event)
+{
+    setPointerOver(false);
+    QWidget::leaveEvent(event);
+}
+
+void TPNGButton::mousePressEvent(QMouseEvent* event)
+{
+    press(event, false);
+}
+
+// Qt sends this in place of the second press of a double click.
+void TPNGButton::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    press(event, true);
+}
+
+void TPNGButton::press(QMouseEvent* event, bool doubleClick)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_doubleClickPress = doubleClick;
+        if (m_pressState == PressState::Up)
+            setPressState(PressState::Down);
+    }
+    const QPoint pos = event->position().toPoint();
+    emit mouseDown(this, event->button(),
+                   shiftStateOf(event->modifiers(), event->buttons(), doubleClick), pos.x(),
+                   pos.y());
+}
+
+void TPNGButton::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    const bool inside = rect().contains(pos);
+    if (inside && !m_pointerOver && m_pressState != PressState::Down)
+        setPointerOver(true);
+    // While a button is held Qt keeps enter and leave back until the release,
+    // yet a key dragged off must lose its pressed look at once, and regain it
+    // when the pointer comes back.
+    if (event->buttons() != Qt::NoButton)
+        setPointerOver(inside);
+    emit mouseMove(this, shiftStateOf(event->modifiers(), event->buttons(), false), pos.x(),
+                   pos.y());
+}
+
+void TPNGButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    const bool inside = rect().contains(pos);
+    const ShiftState shift = shiftStateOf(event->modifiers(), event->buttons(), false);
+
+    if (event->button() != Qt::LeftButton) {
+        // Only the left button captures the pointer; the others report a
+        // release only over the control.
+        if (inside)
+            emit mouseUp(this, event->button(), shift, pos.x(), pos.y());
+        return;
+    }
+
+    const bool doubleClick = std::exchange(m_doubleClickPress, false);
+    if (inside && !doubleClick) {
+        if (m_pressState == PressState::Down)
+            setPressState(PressState::Up);
+        emit clicked(this);
+    }
+    if (m_pressState == PressState::Down)
+        setPressState(PressState::Up);
+    emit mouseUp(this, Qt::LeftButton, shift, pos.x(), pos.y());
+}
+
+void TPNGButton::paintBackground(QPainter& painter)
+{
+    if (m_buttonStyle == ButtonStyle::pbsDefault) {
+        QStyleOptionButton option;
+        option.initFrom(this);
+        option.state |= pressedLook() ? QStyle::State_Sunken : QStyle::State_Raised;
+        style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, this);
+        return;
+    }
+
+    if (m_pressState == PressState::Disabled)
+        return;
+    const bool sunken = pressedLook();
+    if (!sunken && !m_pointerOver && m_pressState != PressState::Down)
+        return;
+    const QColor topLeft = palette().color(sunken ? QPalette::Dark : QPalette::Light);
+    const QColor bottomRight = palette().color(sunken ? QPalette::Light : QPalette::Dark);
+    const int w = width();
+    const int h = height();
+    painter.fillRect(0, 0, w, 1, topLeft);
+    painter.fillRect(0, 1, 1, h - 1, topLeft);
+    painter.fillRect(1, h - 1, w - 1, 1, bottomRight);
+    painter.fillRect(w - 1, 1, 1, h - 2, bottomRight);
+}
+
+void TPNGButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintBackground(painter);
+
+    const QImage& picture = pictureToDraw();
+    const bool hasCaption = !m_caption.isEmpty();
+    const int captionHeight = hasCaption ? m_captionSize.height() : 0;
+    const int gap = hasCaption ? CaptionGap : 0;
+    const int shift = pressedLook() ? PressedShift : 0;
+
+    const int top = (height() - picture.height() - gap - captionHeight) / 2 + shift;
+    int pictureY = top;
+    int captionY = top + picture.height() + gap;
+    if (m_buttonLayout == ButtonLayout::pbsImageBellow) {
+        captionY = top;
+        pictureY = top + captionHeight + gap;
+    }
+
+    if (!picture.isNull())
+        painter.drawImage(QPoint((width() - picture.width()) / 2 + shift, pictureY), picture);
+
+    if (hasCaption) {
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                       QPalette::ButtonText));
+        painter.drawStaticText(QPoint((width() - m_captionSize.width()) / 2 + shift, captionY),
+                               m_captionText);
+    }
+}
+
+} // namespace notara::keyboard

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QFlags>
+#include <QImage>
+#include <QSize>
+#include <QStaticText>
+#include <QString>
+#include <QWidget>
+
+namespace notara::keyboard {
+
+enum class ButtonStyle { pbsDefault, pbsFlat };
+enum class ButtonLayout { pbsImageAbove, pbsImageBellow };
+enum class PressState { Up, Down, Disabled };
+
+enum class ShiftFlag {
+    Shift = 1,
+    Alt = 2,
+    Ctrl = 4,
+    Left = 8,
+    Right = 16,
+    Middle = 32,
+    Double = 64
+};
+Q_DECLARE_FLAGS(ShiftState, ShiftFlag)
+Q_DECLARE_OPERATORS_FOR_FLAGS(ShiftState)
+
+ShiftState shiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons,
+                        bool doubleClick);
+
+// A button drawn from pictures: a rest picture, optional pictures for the
+// pointer resting on it and for the pressed look, and a darkened copy of the
+// rest picture for the disabled state.
+class TPNGButton : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TPNGButton(QWidget* parent = nullptr);
+
+    void setImageNormal(const QImage& image);
+    QImage imageNormal() const { return m_imageNormal; }
+    void setImageOver(const QImage& image);
+    QImage imageOver() const { return m_imageOver; }
+    void setImageDown(const QImage& image);
+    QImage imageDown() const { return m_imageDown; }
+    QImage disabledImage() const { return m_imageDisabled; }
+
+    void setButtonStyle(ButtonStyle style);
+    ButtonStyle buttonStyle() const { return m_buttonStyle; }
+    void setButtonLayout(ButtonLayout layout);
+    ButtonLayout buttonLayout() const { return m_buttonLayout; }
+    void setCaption(const QString& caption);
+    QString caption() const { return m_caption; }
+    void setTag(int tag) { m_tag = tag; }
+    int tag() const { return m_tag; }
+
+    PressState pressState() const { return m_pressState; }
+    bool pointerOver() const { return m_pointerOver; }
+
+    // The picture the drawing rule picks for the present state.
+    QImage currentPicture() const { return pictureToDraw(); }
+
+signals:
+    void clicked(QObject* sender);
+    void mouseDown(QObject* sender, Qt::MouseButton button, notara::keyboard::ShiftState shift,
+                   int x, int y);
+    void mouseMove(QObject* sender, notara::keyboard::ShiftState shift, int x, int y);
+    void mouseUp(QObject* sender, Qt::MouseButton button, notara::keyboard::ShiftState shift,
+                 int x, int y);
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool pressedLook() const { return m_pressState == PressState::Down && m_pointerOver; }
+    const QImage& pictureToDraw() const;
+    void press(QMouseEvent* event, bool doubleClick);
+    void setPressState(PressState state);
+    void setPointerOver(bool over);
+    void measureCaption();
+    void paintBackground(QPainter& painter);
+
+    QImage m_imageNormal;
+    QImage m_imageOver;
+    QImage m_imageDown;
+    QImage m_imageDisabled;
+    ButtonStyle m_buttonStyle = ButtonStyle::pbsDefault;
+    ButtonLayout m_buttonLayout = ButtonLayout::pbsImageAbove;
+    QString m_caption;
+    QStaticText m_captionText;
+    QSize m_captionSize;
+    int m_tag = 0;
+    PressState m_pressState = PressState::Up;
+    bool m_pointerOver = false;
+    // The left press that began the current grab was the second press of a
+    // double click, whose release must not count as another click.
+    bool m_doubleClickPress = false;
+};
+
+} // namespace notara::keyboard

@@ -1,0 +1,231 @@
+#include "app/ApplicationTitle.h"
+#include "app/Error.h"
+#include "app/PictureBox.h"
+#include "app/uMain.h"
+#include "drill/NotePictures.h"
+#include "keyboard/PianoButton.h"
+#include "support/FakePlatform.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using notara::app::DialogIcon;
+using notara::app::TMainForm;
+using notara::testing::FakePlatform;
+
+namespace {
+
+QAction* action(TMainForm& form, const char* name)
+{
+    auto* found = form.findChild<QAction*>(QLatin1String(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+template <typename T = QWidget>
+T* control(TMainForm& form, const char* name)
+{
+    auto* found = form.findChild<T*>(QLatin1String(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+} // namespace
+
+struct ScreenCase {
+    QSize screen;
+    int sizeClass;
+    int width;
+    int left;
+    int top;
+    int whiteKeyHeight;
+    int stripHeight;
+};
+
+class MainWindowOnScreen : public ::testing::TestWithParam<ScreenCase> { };
+
+TEST_P(MainWindowOnScreen, SizeClassWidthPlaceAndScoreColumn)
+{
+    const ScreenCase c = GetParam();
+    FakePlatform fake(c.screen);
+    TMainForm form(fake.platform);
+    EXPECT_EQ(form.state().SizeClass, c.sizeClass);
+    EXPECT_EQ(form.width(), c.width);
+    EXPECT_EQ(form.x(), c.left);
+    EXPECT_EQ(form.y(), c.top);
+    EXPECT_EQ(form.minimumSize(), form.maximumSize()) << "the frame is fixed";
+    EXPECT_EQ(control<QLabel>(form, "lblScore")->x(), c.width - 180);
+    EXPECT_EQ(control<QLabel>(form, "lblWrong")->x(), c.width - 180);
+    EXPECT_EQ(control(form, "pngBtnRight")->x(), c.width - 60);
+    EXPECT_EQ(control(form, "pngBtnWrong")->x(), c.width - 60);
+
+    // The client area ends at the keys' bottom edge, the strip hidden below it.
+    EXPECT_EQ(form.state().WhiteKeyHeight, c.whiteKeyHeight);
+    EXPECT_EQ(form.clientArea()->height(), 330 + c.whiteKeyHeight);
+    EXPECT_EQ(form.state().TallHeight - form.state().ShortHeight, c.stripHeight);
+    EXPECT_EQ(form.height(), form.state().ShortHeight);
+    EXPECT_TRUE(fake.dialogs.shown.empty());
+
+    // Every control lies inside the window and none overlaps another.
+    const QStringList names = {"imgYinfu", "imgNick", "pngBtnShowNick", "pngBtnStart", "pngBtnShow",
+                               "lblScore", "lblWrong", "pngBtnRight", "pngBtnWrong", "lblMidiStatus"};
+    for (const QString& a : names) {
+        const QRect ra = form.findChild<QWidget*>(a)->geometry();
+        EXPECT_LE(ra.right(), c.width - 1) << a.toStdString();
+        for (const QString& b : names) {
+            if (a < b && !(a == "pngBtnShow" || b == "pngBtnShow")) {
+                EXPECT_FALSE(ra.intersects(form.findChild<QWidget*>(b)->geometry()))
+                    << a.toStdString() << " overlaps " << b.toStdString();
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, MainWindowOnScreen,
+                         ::testing::Values(ScreenCase{{1280, 1024}, 0, 1152, 64, 235, 132, 43},
+                                           ScreenCase{{1152, 864}, 0, 1152, 0, 155, 132, 43},
+                                           ScreenCase{{1151, 864}, 1, 1024, 63, 155, 116, 38},
+                                           ScreenCase{{1024, 768}, 1, 1024, 0, 107, 116, 38},
+                                           ScreenCase{{800, 600}, 2, 800, 0, 23, 91, 30}),
+                         [](const auto& info) {
+                             return QStringLiteral("screen%1x%2").arg(info.param.screen.width()).arg(info.param.screen.height()).toStdString();
+                         });
+
+TEST(MainWindow, TitleFrameAndIdleState)
+{
+    FakePlatform fake;
+    TMainForm form(fake.platform);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Notarav1.0 Beta"));
+    EXPECT_EQ(notara::app::applicationTitle(), QStringLiteral("Notarav1.0 Beta"));
+    EXPECT_FALSE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(form.state().AppDir, fake.folder.path() + QLatin1Char('/'));
+
+    EXPECT_EQ(control<QLabel>(form, "lblScore")->text(), QStringLiteral("0"));
+    EXPECT_EQ(control<QLabel>(form, "lblWrong")->text(), QStringLiteral("0"));
+    EXPECT_TRUE(control<QLabel>(form, "lblMidiStatus")->text().isEmpty());
+    EXPECT_TRUE(control(form, "pngBtnShow")->isHidden());
+    EXPECT_EQ(control<notara::app::PictureBox>(form, "imgYinfu")->picture(),
+              notara::drill::LoadJpegResource(QStringLiteral("STOP")));
+    EXPECT_EQ(control<notara::app::PictureBox>(form, "imgNick")->picture(),
+              notara::drill::LoadJpegResource(QStringLiteral("START")));
+
+    struct TimerCase {
+        const char* name;
+        int interval;
+    };
+    for (const TimerCase t : {TimerCase{"tmrShowNick", 5}, {"tmrShowKeyNick", 8}, {"tmrShowYinFu", 3000},
+                              {"tmrShowAnswer", 200}, {"tmrAutoConnMidi", 1000}}) {
+        auto* timer = form.findChild<QTimer*>(QLatin1String(t.name));
+        ASSERT_NE(timer, nullptr) << t.name;
+        EXPECT_EQ(timer->interval(), t.interval) << t.name;
+        EXPECT_EQ(timer->timerType(), Qt::PreciseTimer) << t.name;
+        if (QLatin1String(t.name) != QLatin1String("tmrShowNick")) {
+            EXPECT_FALSE(timer->isActive()) << t.name;
+        }
+    }
+}
+
+TEST(MainWindow, MenuBarItemsInOrder)
+{
+    FakePlatform fake;
+    TMainForm form(fake.platform);
+    struct MenuCase {
+        const char* menu;
+        const char* caption;
+        QStringList items; // "-" for a separator, else "name:caption"
+    };
+    const MenuCase menus[] = {
+        {"N1", "文件", {"actStart:开始练习", "actStop:停止练习", "-", "actExit:退出"}},
+        {"N14", "章节练习", {"cap0:全部谱号", "-", "cap2:低音谱号练习", "cap1:高音谱号练习", "cap3:高音+低音",
+                         "cap4:高音+变调", "cap5:低音+变调", "-", "cap11:大字组练习", "cap12:小字组练习",
+                         "cap13:小字一组", "cap14:小字二组", "cap15:小字三组", "cap16:小字四组"}},
+        {"N33", "速度设置", {"speedn2:2秒", "speedn3:3秒", "speedn4:4秒", "speedn5:5秒", "speedn6:6秒",
+                         "speedn7:7秒", "speedn8:8秒", "speedn9:9秒", "speedn300:300秒"}},
+        {"N2", "视图", {"actShowKeyNick:显示键盘唱名", "actShowNick:显示唱名窗口"}},
+        {"N7", "帮助", {"actHelpKey:哪里是大字一组", "-", "N28:检查更新", "actAbout:关于"}},
+    };
+    const QList<QAction*> bar = form.menuBar()->actions();
+    ASSERT_EQ(bar.size(), 5);
+    for (int m = 0; m < 5; ++m) {
+        SCOPED_TRACE(menus[m].menu);
+        EXPECT_EQ(bar[m]->objectName(), QLatin1String(menus[m].menu));
+        EXPECT_EQ(bar[m]->text(), QString::fromUtf8(menus[m].caption));
+        EXPECT_TRUE(bar[m]->isEnabled());
+        QStringList items;
+        for (QAction* item : bar[m]->menu()->actions()) {
+            items << (item->isSeparator() ? QStringLiteral("-") : item->objectName() + ':' + item->text());
+            EXPECT_TRUE(item->shortcut().isEmpty());
+        }
+        EXPECT_EQ(items, menus[m].items);
+    }
+}
+
+TEST(MainWindow, RadioGroupsTagsAndToggles)
+{
+    FakePlatform fake;
+    TMainForm form(fake.platform);
+    const std::pair<const char*, int> tags[] = {{"cap0", 0}, {"cap1", 1}, {"cap5", 5}, {"cap11", 11}, {"cap16", 16},
+                                                {"speedn2", 2}, {"speedn9", 9}, {"speedn300", 300}};
+    for (auto [name, tag] : tags)
+        EXPECT_EQ(action(form, name)->data().toInt(), tag) << name;
+    EXPECT_TRUE(action(form, "cap0")->isChecked());
+    EXPECT_TRUE(action(form, "speedn4")->isChecked());
+    EXPECT_FALSE(action(form, "actShowKeyNick")->isChecked());
+    EXPECT_TRUE(action(form, "actShowNick")->isChecked());
+    EXPECT_FALSE(action(form, "actHelpKey")->isEnabled());
+
+    action(form, "speedn5")->trigger();
+    action(form, "speedn5")->trigger();
+    EXPECT_TRUE(action(form, "speedn5")->isChecked());
+    EXPECT_FALSE(action(form, "speedn4")->isChecked());
+    EXPECT_EQ(form.state().SpeedSeconds, 5);
+
+    action(form, "cap14")->trigger();
+    EXPECT_TRUE(action(form, "cap14")->isChecked());
+    EXPECT_FALSE(action(form, "cap0")->isChecked());
+    EXPECT_EQ(form.state().Chapter, 14);
+}
+
+TEST(MainWindow, RunningStateSwitchesTheFileMenu)
+{
+    FakePlatform fake;
+    TMainForm form(fake.platform);
+    const auto enabled = [&] {
+        return std::tuple(action(form, "actStart")->isEnabled(), action(form, "actStop")->isEnabled(),
+                          action(form, "actExit")->isEnabled());
+    };
+    EXPECT_EQ(enabled(), std::tuple(true, false, true));
+    form.SetRunningState(true);
+    EXPECT_EQ(enabled(), std::tuple(false, true, false));
+    form.SetRunningState(false);
+    EXPECT_EQ(enabled(), std::tuple(true, false, true));
+}
+
+TEST(MainWindow, ErrorInAHandlerIsShownAndTheProgramCarriesOn)
+{
+    FakePlatform fake;
+    TMainForm form(fake.platform);
+    form.guarded([] { throw notara::Error(QStringLiteral("Invalid device ID")); });
+    form.guarded([] { throw notara::Error(QStringLiteral("Unable to write to /x/Notara.ini.")); });
+    ASSERT_EQ(fake.dialogs.shown.size(), 2u);
+    EXPECT_EQ(fake.dialogs.shown[0],
+              (notara::app::RecordingDialogs::Shown{"Notarav1.0 Beta", "Invalid device ID.", DialogIcon::Error}));
+    EXPECT_EQ(fake.dialogs.shown[1].text, QStringLiteral("Unable to write to /x/Notara.ini."));
+}
+
+TEST(MainWindow, ExitClosesTheWindow)
+{
+    FakePlatform fake;
+    TMainForm form(fake.platform);
+    form.show();
+    ASSERT_TRUE(form.isVisible());
+    action(form, "actExit")->trigger();
+    EXPECT_FALSE(form.isVisible());
+}

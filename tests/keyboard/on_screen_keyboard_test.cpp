@@ -1,0 +1,154 @@
+#include "app/uMain.h"
+#include "keyboard/PianoButton.h"
+#include "support/FakePlatform.h"
+
+#include <QAction>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using notara::app::TMainForm;
+using notara::keyboard::TPianoButton;
+using notara::testing::FakePlatform;
+
+namespace {
+
+// Clicks at a point of the client area through the window, so the platform
+// does the hit-testing, and returns the notes of the keys that were clicked.
+std::vector<int> clickAt(TMainForm& form, QPoint clientPoint)
+{
+    std::vector<int> clicked;
+    std::vector<QMetaObject::Connection> connections;
+    for (int note = 36; note <= 96; ++note) {
+        TPianoButton* key = form.keyButton(note);
+        connections.push_back(QObject::connect(key, &TPianoButton::clicked, [&clicked, key](QObject*) {
+            clicked.push_back(key->tag());
+        }));
+    }
+    const QPoint windowPoint = form.clientArea()->mapTo(&form, clientPoint);
+    QTest::mouseMove(form.windowHandle(), windowPoint);
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, windowPoint);
+    for (const auto& connection : connections)
+        QObject::disconnect(connection);
+    return clicked;
+}
+
+} // namespace
+
+struct HitCase {
+    QSize screen;
+    QPoint point;
+    int note;
+};
+
+class KeyHitTest : public ::testing::TestWithParam<HitCase> { };
+
+TEST_P(KeyHitTest, RealClickReachesTheKeyInFront)
+{
+    const HitCase c = GetParam();
+    FakePlatform fake(c.screen);
+    TMainForm form(fake.platform);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(clickAt(form, c.point), std::vector<int>{c.note});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SizeClasses, KeyHitTest,
+    ::testing::Values(
+        // Class 0: key 37 covers x 19 to 44 and y 330 to 408.
+        HitCase{{1280, 1024}, {40, 400}, 37}, HitCase{{1280, 1024}, {40, 420}, 38},
+        HitCase{{1280, 1024}, {20, 420}, 36}, HitCase{{1280, 1024}, {44, 408}, 37},
+        HitCase{{1280, 1024}, {45, 408}, 38}, HitCase{{1280, 1024}, {44, 409}, 38},
+        HitCase{{1280, 1024}, {1140, 400}, 96},
+        // Class 1: key 37 covers x 17 to 38 and y 330 to 396.
+        HitCase{{1024, 768}, {17, 330}, 37}, HitCase{{1024, 768}, {16, 330}, 36},
+        HitCase{{1024, 768}, {38, 396}, 37}, HitCase{{1024, 768}, {39, 396}, 38},
+        HitCase{{1024, 768}, {38, 397}, 38},
+        // Class 2: key 37 covers x 14 to 29 and y 330 to 378.
+        HitCase{{800, 600}, {14, 378}, 37}, HitCase{{800, 600}, {13, 378}, 36},
+        HitCase{{800, 600}, {29, 378}, 37}, HitCase{{800, 600}, {30, 378}, 38},
+        HitCase{{800, 600}, {29, 379}, 38}, HitCase{{800, 600}, {785, 420}, 96}),
+    [](const auto& info) {
+        const HitCase& c = info.param;
+        return QStringLiteral("w%1_at_%2_%3").arg(c.screen.width()).arg(c.point.x()).arg(c.point.y()).toStdString();
+    });
+
+TEST(OnScreenKeyboard, KeysStandSideBySideWithBlackInFront)
+{
+    FakePlatform fake;
+    TMainForm form(fake.platform);
+    int white = 0;
+    int black = 0;
+    const QObjectList& order = form.clientArea()->children();
+    qsizetype lastWhite = -1;
+    qsizetype firstBlack = order.size();
+    for (int note = 36; note <= 96; ++note) {
+        TPianoButton* key = form.keyButton(note);
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->tag(), note);
+        EXPECT_EQ(key->y(), 330);
+        const qsizetype index = order.indexOf(key);
+        if (key->width() == 32) {
+            ++white;
+            lastWhite = std::max(lastWhite, index);
+            EXPECT_EQ(key->height(), 132);
+        } else {
+            ++black;
+            firstBlack = std::min(firstBlack, index);
+            EXPECT_EQ(key->size(), QSize(26, 79));
+        }
+    }
+    EXPECT_EQ(white, 36);
+    EXPECT_EQ(black, 25);
+    EXPECT_LT(lastWhite, firstBlack) << "every black key is in front of every white key";
+    auto* strip = form.findChild<QWidget*>(QStringLiteral("KeyNameStrip"));
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->geometry(), QRect(0, 462, 1152, 43));
+}
+
+TEST(OnScreenKeyboard, StripSlidesOpenAndReversesMidSlide)
+{
+    FakePlatform fake;
+    TMainForm form(fake.platform);
+    auto* toggle = form.findChild<QAction*>(QStringLiteral("actShowKeyNick"));
+    auto* timer = form.findChild<QTimer*>(QStringLiteral("tmrShowKeyNick"));
+    const int shortHeight = form.state().ShortHeight;
+    const int tallHeight = form.state().TallHeight;
+
+    toggle->trigger();
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_TRUE(timer->isActive());
+    int ticks = 0;
+    while (timer->isActive() && ticks < 100) {
+        form.tmrShowKeyNickTimer();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 16) << "14 whole steps, one cut short, one that finds the target";
+    EXPECT_EQ(form.height(), tallHeight);
+    EXPECT_EQ(form.clientArea()->height(), 330 + 132 + 43);
+
+    toggle->trigger();
+    form.tmrShowKeyNickTimer();
+    form.tmrShowKeyNickTimer();
+    EXPECT_EQ(form.height(), tallHeight - 6);
+    toggle->trigger(); // reverse mid-slide
+    EXPECT_FALSE(form.state().KeyNickShown == false);
+    form.tmrShowKeyNickTimer();
+    EXPECT_EQ(form.height(), tallHeight - 3);
+    EXPECT_GT(tallHeight, shortHeight);
+}
+
+TEST(OnScreenKeyboard, TwoTogglesBeforeTheFirstTickChangeNothing)
+{
+    FakePlatform fake;
+    TMainForm form(fake.platform);
+    auto* toggle = form.findChild<QAction*>(QStringLiteral("actShowKeyNick"));
+    auto* timer = form.findChild<QTimer*>(QStringLiteral("tmrShowKeyNick"));
+    toggle->trigger();
+    toggle->trigger();
+    form.tmrShowKeyNickTimer();
+    EXPECT_EQ(form.height(), form.state().ShortHeight);
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_FALSE(toggle->isChecked());
+}

@@ -1,0 +1,508 @@
+#include "keyboard/PNGButton.h"
+#include "keyboard/PianoButton.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+using namespace notara::keyboard;
+
+namespace {
+
+QImage solid(QColor colour, QSize size = QSize(20, 20))
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    return image;
+}
+
+const QImage& normalPicture()
+{
+    static const QImage image = solid(Qt::green);
+    return image;
+}
+
+const QImage& overPicture()
+{
+    static const QImage image = solid(Qt::yellow);
+    return image;
+}
+
+const QImage& downPicture()
+{
+    static const QImage image = solid(Qt::blue);
+    return image;
+}
+
+QString pictureName(const TPNGButton& button)
+{
+    const QImage picture = button.currentPicture();
+    if (picture.isNull())
+        return "none";
+    if (picture == button.imageNormal())
+        return "normal";
+    if (picture == button.imageOver())
+        return "over";
+    if (picture == button.imageDown())
+        return "down";
+    if (picture == button.disabledImage())
+        return "disabled";
+    return "unknown";
+}
+
+QString buttonName(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton: return "L";
+    case Qt::RightButton: return "R";
+    case Qt::MiddleButton: return "M";
+    default: return "?";
+    }
+}
+
+// The shift state beyond the buttons held, which every event carries anyway.
+QString extraFlags(ShiftState shift)
+{
+    QString text;
+    const std::pair<ShiftFlag, const char*> names[] = {
+        {ShiftFlag::Shift, "Shift"}, {ShiftFlag::Alt, "Alt"}, {ShiftFlag::Ctrl, "Ctrl"},
+        {ShiftFlag::Double, "Double"}};
+    for (const auto& [flag, name] : names) {
+        if (shift.testFlag(flag))
+            text += QStringLiteral(",") + name;
+    }
+    return text;
+}
+
+// Window coordinates of the test window's controls: A and B side by side,
+// C on top of B's right edge.
+const QRect RectA(10, 10, 40, 60);
+const QRect RectB(50, 10, 40, 60);
+const QRect RectC(80, 30, 40, 60);
+const QPoint InA(30, 40);
+const QPoint InB(65, 40);
+const QPoint Overlap(85, 50);
+const QPoint Empty(170, 10);
+
+class KeyWindow {
+public:
+    KeyWindow()
+    {
+        m_window.resize(200, 100);
+        a = addKey("A", RectA);
+        b = addKey("B", RectB);
+        c = addKey("C", RectC);
+        m_window.show();
+        QCoreApplication::processEvents();
+    }
+
+    ~KeyWindow()
+    {
+        // Mouse button state in QTest and QGuiApplication outlives the window.
+        const Qt::MouseButtons held = QGuiApplication::mouseButtons();
+        for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+            if (held.testFlag(button))
+                QTest::mouseRelease(window(), button, {}, Empty);
+        }
+    }
+
+    QWindow* window() { return m_window.windowHandle(); }
+
+    QString look() const
+    {
+        QStringList shown;
+        for (const TPianoButton* key : {a, b, c}) {
+            const QString picture = pictureName(*key);
+            if (picture != "normal")
+                shown << key->objectName() + "=" + picture;
+        }
+        return "look[" + shown.join(' ') + "]";
+    }
+
+    void record(const QString& entry)
+    {
+        // Qt may add moves of its own before a press or release; one is enough.
+        if (log.isEmpty() || log.last() != entry)
+            log << entry;
+    }
+
+    TPianoButton* a = nullptr;
+    TPianoButton* b = nullptr;
+    TPianoButton* c = nullptr;
+    QStringList log;
+
+private:
+    TPianoButton* addKey(const QString& name, const QRect& rect)
+    {
+        auto* key = new TPianoButton(&m_window);
+        key->setObjectName(name);
+        key->setGeometry(rect);
+        key->setButtonStyle(ButtonStyle::pbsFlat);
+        key->setImageNormal(normalPicture());
+        key->setImageOver(overPicture());
+        key->setImageDown(downPicture());
+        QObject::connect(key, &TPNGButton::clicked, key, [this, name](QObject* sender) {
+            record(name + ":click" + (sender->objectName() == name ? "" : "(wrong sender)"));
+        });
+        QObject::connect(key, &TPNGButton::mouseDown, key,
+                         [this, name](QObject*, Qt::MouseButton button, ShiftState shift, int x,
+                                      int y) {
+                             record(QStringLiteral("%1:down(%2%3)@%4,%5")
+                                        .arg(name, buttonName(button), extraFlags(shift))
+                                        .arg(x)
+                                        .arg(y));
+                         });
+        QObject::connect(key, &TPNGButton::mouseUp, key,
+                         [this, name](QObject*, Qt::MouseButton button, ShiftState shift, int x,
+                                      int y) {
+                             record(QStringLiteral("%1:up(%2%3)@%4,%5")
+                                        .arg(name, buttonName(button), extraFlags(shift))
+                                        .arg(x)
+                                        .arg(y));
+                         });
+        QObject::connect(key, &TPNGButton::mouseMove, key,
+                         [this, name](QObject*, ShiftState, int, int) { record(name + ":move"); });
+        return key;
+    }
+
+    QWidget m_window;
+};
+
+enum class Act { Move, Press, Release, DoubleClick, Look };
+
+struct Step {
+    Act act;
+    QPoint pos;
+    Qt::MouseButton button = Qt::LeftButton;
+    Qt::KeyboardModifiers modifiers = {};
+};
+
+Step move(QPoint pos) { return {Act::Move, pos}; }
+Step press(QPoint pos, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers mods = {})
+{
+    return {Act::Press, pos, button, mods};
+}
+Step release(QPoint pos, Qt::MouseButton button = Qt::LeftButton)
+{
+    return {Act::Release, pos, button};
+}
+Step doubleClick(QPoint pos) { return {Act::DoubleClick, pos}; }
+Step look() { return {Act::Look, {}}; }
+
+struct MouseCase {
+    const char* name;
+    std::function<void(KeyWindow&)> setUp;
+    std::vector<Step> steps;
+    QStringList expected;
+};
+
+void PrintTo(const MouseCase& c, std::ostream* os) { *os << c.name; }
+
+class MouseOrder : public testing::TestWithParam<MouseCase> {};
+
+TEST_P(MouseOrder, SignalsFollowTheWindowsMouse)
+{
+    const MouseCase& c = GetParam();
+    KeyWindow keys;
+    if (c.setUp)
+        c.setUp(keys);
+    QWindow* window = keys.window();
+    ASSERT_NE(window, nullptr);
+    QTest::mouseMove(window, Empty);
+    keys.log.clear();
+
+    for (const Step& step : c.steps) {
+        switch (step.act) {
+        case Act::Move: QTest::mouseMove(window, step.pos); break;
+        case Act::Press: QTest::mousePress(window, step.button, step.modifiers, step.pos); break;
+        case Act::Release: QTest::mouseRelease(window, step.button, {}, step.pos); break;
+        case Act::DoubleClick: QTest::mouseDClick(window, step.button, {}, step.pos); break;
+        case Act::Look: keys.log << keys.look(); break;
+        }
+        QCoreApplication::processEvents();
+    }
+
+    EXPECT_EQ(keys.log.join("  "), c.expected.join("  "));
+    for (const TPianoButton* key : {keys.a, keys.b, keys.c})
+        EXPECT_NE(key->pressState(), PressState::Down) << key->objectName().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PNGButton, MouseOrder,
+    testing::Values(
+        MouseCase{"PressReleaseInside", {},
+                  {move(InA), press(InA), look(), release(InA), look()},
+                  {"A:move", "A:down(L)@20,30", "look[A=down]", "A:click", "A:up(L)@20,30",
+                   "look[A=over]"}},
+        MouseCase{"DragOffAndReleaseOutside", {},
+                  {move(InA), press(InA), move(Empty), look(), release(Empty), look()},
+                  {"A:move", "A:down(L)@20,30", "A:move", "look[]", "A:up(L)@160,0",
+                   "look[]"}},
+        MouseCase{"DragOffAndBackClicks", {},
+                  {move(InA), press(InA), move(Empty), move(InA), look(), release(InA)},
+                  {"A:move", "A:down(L)@20,30", "A:move", "look[A=down]", "A:click",
+                   "A:up(L)@20,30"}},
+        MouseCase{"DragOverNeighbourKeepsCapture", {},
+                  {move(InA), press(InA), move(InB), look(), release(InB), look()},
+                  {"A:move", "A:down(L)@20,30", "A:move", "look[]", "A:up(L)@55,30",
+                   "look[B=over]"}},
+        MouseCase{"RightClick", {},
+                  {move(InA), press(InA, Qt::RightButton), look(),
+                   release(InA, Qt::RightButton)},
+                  {"A:move", "A:down(R)@20,30", "look[A=over]", "A:up(R)@20,30"}},
+        MouseCase{"RightReleasedOutside", {},
+                  {move(InA), press(InA, Qt::RightButton), move(Empty),
+                   release(Empty, Qt::RightButton)},
+                  {"A:move", "A:down(R)@20,30", "A:move"}},
+        MouseCase{"MiddleClick", {},
+                  {move(InA), press(InA, Qt::MiddleButton), release(InA, Qt::MiddleButton)},
+                  {"A:move", "A:down(M)@20,30", "A:up(M)@20,30"}},
+        MouseCase{"ModifiersReachShiftState", {},
+                  {move(InA), press(InA, Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier),
+                   release(InA)},
+                  {"A:move", "A:down(L,Shift,Ctrl)@20,30", "A:click", "A:up(L)@20,30"}},
+        MouseCase{"DoubleClickClicksOnce", {},
+                  {move(InA), doubleClick(InA)},
+                  {"A:move", "A:down(L)@20,30", "A:click", "A:up(L)@20,30",
+                   "A:down(L,Double)@20,30", "A:up(L)@20,30"}},
+        MouseCase{"DisabledGetsNothing", [](KeyWindow& k) { k.a->setEnabled(false); },
+                  {move(InA), press(InA), release(InA), press(InA, Qt::RightButton),
+                   release(InA, Qt::RightButton), doubleClick(InA), look()},
+                  {"look[A=disabled]"}},
+        MouseCase{"HiddenIsNotHit", [](KeyWindow& k) { k.c->hide(); },
+                  {move(Overlap), press(Overlap), release(Overlap)},
+                  {"B:move", "B:down(L)@35,40", "B:click", "B:up(L)@35,40"}},
+        MouseCase{"FrontKeyTakesOverlap", {},
+                  {move(Overlap), press(Overlap), release(Overlap)},
+                  {"C:move", "C:down(L)@5,20", "C:click", "C:up(L)@5,20"}},
+        MouseCase{"LoweredKeyGivesOverlapAway", [](KeyWindow& k) { k.c->lower(); },
+                  {move(Overlap), press(Overlap), release(Overlap)},
+                  {"B:move", "B:down(L)@35,40", "B:click", "B:up(L)@35,40"}}),
+    [](const testing::TestParamInfo<MouseCase>& info) { return std::string(info.param.name); });
+
+// How the pointer and the control stand when the picture is chosen.
+enum class Pose { Rest, Over, PressedOver, PressedOff, Disabled, DisabledUnderPointer };
+
+struct PictureCase {
+    const char* name;
+    Pose pose;
+    bool withOver;
+    bool withDown;
+    const char* expected;
+};
+
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
+
+class PictureChoice : public testing::TestWithParam<PictureCase> {};
+
+TEST_P(PictureChoice, DrawingRulePicksPicture)
+{
+    const PictureCase& c = GetParam();
+    KeyWindow keys;
+    TPianoButton& key = *keys.a;
+    key.setImageOver(c.withOver ? overPicture() : QImage());
+    key.setImageDown(c.withDown ? downPicture() : QImage());
+    QWindow* window = keys.window();
+    QTest::mouseMove(window, Empty);
+
+    switch (c.pose) {
+    case Pose::Rest:
+        break;
+    case Pose::Over:
+        QTest::mouseMove(window, InA);
+        break;
+    case Pose::PressedOver:
+        QTest::mouseMove(window, InA);
+        QTest::mousePress(window, Qt::LeftButton, {}, InA);
+        break;
+    case Pose::PressedOff:
+        QTest::mouseMove(window, InA);
+        QTest::mousePress(window, Qt::LeftButton, {}, InA);
+        QTest::mouseMove(window, Empty);
+        break;
+    case Pose::Disabled:
+        key.setEnabled(false);
+        break;
+    case Pose::DisabledUnderPointer:
+        QTest::mouseMove(window, InA);
+        key.setEnabled(false);
+        break;
+    }
+
+    EXPECT_EQ(pictureName(key), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PNGButton, PictureChoice,
+    testing::Values(
+        PictureCase{"RestShowsNormal", Pose::Rest, true, true, "normal"},
+        PictureCase{"PointerOverShowsOver", Pose::Over, true, true, "over"},
+        PictureCase{"PointerOverWithoutOverPicture", Pose::Over, false, true, "normal"},
+        PictureCase{"PressedShowsDown", Pose::PressedOver, true, true, "down"},
+        PictureCase{"PressedWithoutDownShowsOver", Pose::PressedOver, true, false, "over"},
+        PictureCase{"PressedWithNormalOnly", Pose::PressedOver, false, false, "normal"},
+        PictureCase{"PressedDraggedOffShowsNormal", Pose::PressedOff, true, true, "normal"},
+        PictureCase{"DisabledShowsDarkened", Pose::Disabled, true, true, "disabled"},
+        PictureCase{"DisabledIgnoresPointer", Pose::DisabledUnderPointer, true, true,
+                    "disabled"}),
+    [](const testing::TestParamInfo<PictureCase>& info) { return std::string(info.param.name); });
+
+TEST(PNGButton, PressedLookShiftsPictureTwoPixels)
+{
+    QImage picture = solid(QColor(0, 0, 200), QSize(20, 20));
+    picture.setPixel(0, 0, qRgb(255, 0, 0));
+
+    QWidget parent;
+    parent.resize(60, 60);
+    auto* key = new TPianoButton(&parent);
+    key->setButtonStyle(ButtonStyle::pbsFlat);
+    key->setGeometry(10, 10, 20, 20);
+    key->setImageNormal(picture);
+    parent.show();
+    QCoreApplication::processEvents();
+
+    QImage shot = key->grab().toImage();
+    EXPECT_EQ(shot.pixel(0, 0), qRgb(255, 0, 0));
+
+    QWindow* window = parent.windowHandle();
+    QTest::mouseMove(window, QPoint(15, 15));
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(15, 15));
+    shot = key->grab().toImage();
+    EXPECT_EQ(shot.pixel(2, 2), qRgb(255, 0, 0));
+    EXPECT_EQ(shot.pixel(3, 3), qRgb(0, 0, 200));
+    // The sunken one-pixel frame shows where the picture moved away.
+    EXPECT_EQ(shot.pixel(0, 0), key->palette().color(QPalette::Dark).rgb());
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(15, 15));
+
+    shot = key->grab().toImage();
+    EXPECT_EQ(shot.pixel(0, 0), qRgb(255, 0, 0));
+}
+
+struct LayoutCase {
+    const char* name;
+    ButtonStyle style;
+    ButtonLayout layout;
+    bool withCaption;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
+class PictureLayout : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(PictureLayout, PictureSitsBesideCaption)
+{
+    const LayoutCase& c = GetParam();
+    QImage picture = solid(QColor(0, 0, 200), QSize(10, 10));
+    picture.setPixel(0, 0, qRgb(255, 0, 0));
+
+    TPNGButton key;
+    key.resize(41, 61);
+    key.setButtonStyle(c.style);
+    key.setButtonLayout(c.layout);
+    key.setImageNormal(picture);
+    if (c.withCaption)
+        key.setCaption("Ab");
+
+    const int captionHeight = c.withCaption ? key.fontMetrics().height() : 0;
+    const int gap = c.withCaption ? 4 : 0;
+    const int top = (61 - 10 - gap - captionHeight) / 2;
+    const int x = (41 - 10) / 2;
+    const int y = c.layout == ButtonLayout::pbsImageAbove ? top : top + captionHeight + gap;
+
+    const QImage shot = key.grab().toImage();
+    EXPECT_EQ(shot.pixel(x, y), qRgb(255, 0, 0));
+    EXPECT_EQ(shot.pixel(x + 9, y + 9), qRgb(0, 0, 200));
+    EXPECT_NE(shot.pixel(x + 9, y + 10), qRgb(0, 0, 200));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PNGButton, PictureLayout,
+    testing::Values(
+        LayoutCase{"FlatNoCaption", ButtonStyle::pbsFlat, ButtonLayout::pbsImageAbove, false},
+        LayoutCase{"FlatCaptionBelow", ButtonStyle::pbsFlat, ButtonLayout::pbsImageAbove, true},
+        LayoutCase{"FlatCaptionAbove", ButtonStyle::pbsFlat, ButtonLayout::pbsImageBellow, true},
+        LayoutCase{"FacedCaptionBelow", ButtonStyle::pbsDefault, ButtonLayout::pbsImageAbove,
+                   true},
+        LayoutCase{"FacedCaptionAbove", ButtonStyle::pbsDefault, ButtonLayout::pbsImageBellow,
+                   true}),
+    [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+TEST(PNGButton, DisabledPictureIsDarkenedCopy)
+{
+    QImage picture(8, 4, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const int alpha = y == 3 ? 128 : 255;
+            picture.setPixel(x, y, qRgba(x * 30 + 11, y * 60 + 3, 255 - x * 20, alpha));
+        }
+    }
+
+    TPNGButton key;
+    key.setImageNormal(picture);
+    const QImage disabled = key.disabledImage();
+    ASSERT_EQ(disabled.size(), picture.size());
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            EXPECT_EQ(disabled.pixel(x, y),
+                      qRgba(qRed(p) / 2, qGreen(p) / 2, qBlue(p) / 2, qAlpha(p)))
+                << x << "," << y;
+        }
+    }
+
+    // Drawn on screen once the control is disabled.
+    key.setButtonStyle(ButtonStyle::pbsFlat);
+    key.resize(picture.size());
+    key.setEnabled(false);
+    EXPECT_EQ(key.pressState(), PressState::Disabled);
+    const QImage shot = key.grab().toImage();
+    EXPECT_EQ(shot.pixel(5, 1), qRgb(qRed(picture.pixel(5, 1)) / 2, qGreen(picture.pixel(5, 1)) / 2,
+                                     qBlue(picture.pixel(5, 1)) / 2));
+    key.setEnabled(true);
+    EXPECT_EQ(key.pressState(), PressState::Up);
+
+    key.setImageNormal(QImage());
+    EXPECT_TRUE(key.disabledImage().isNull());
+}
+
+TEST(PNGButton, NewControlDefaults)
+{
+    QWidget parent;
+    TPianoButton key(&parent);
+    EXPECT_EQ(key.size(), QSize(23, 23));
+    EXPECT_EQ(key.focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(key.testAttribute(Qt::WA_NativeWindow));
+    EXPECT_EQ(key.buttonStyle(), ButtonStyle::pbsDefault);
+    EXPECT_EQ(key.buttonLayout(), ButtonLayout::pbsImageAbove);
+    EXPECT_TRUE(key.caption().isEmpty());
+    EXPECT_EQ(key.pressState(), PressState::Up);
+    EXPECT_FALSE(key.pointerOver());
+
+    TPNGButton plain(&parent);
+    QObject* asKey = &key;
+    QObject* asPlain = &plain;
+    EXPECT_NE(qobject_cast<TPianoButton*>(asKey), nullptr);
+    EXPECT_EQ(qobject_cast<TPianoButton*>(asPlain), nullptr);
+}
+
+TEST(PNGButton, ShiftStateOfModifiersAndButtons)
+{
+    EXPECT_EQ(shiftStateOf({}, {}, false), ShiftState());
+    EXPECT_EQ(shiftStateOf(Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier, {}, false),
+              ShiftState(ShiftFlag::Shift | ShiftFlag::Alt | ShiftFlag::Ctrl));
+    EXPECT_EQ(shiftStateOf({}, Qt::LeftButton | Qt::RightButton | Qt::MiddleButton, true),
+              ShiftState(ShiftFlag::Left | ShiftFlag::Right | ShiftFlag::Middle
+                         | ShiftFlag::Double));
+    EXPECT_EQ(int(shiftStateOf(Qt::ControlModifier, Qt::LeftButton, false)), 4 | 8);
+}
+
+} // namespace
