@@ -5,6 +5,7 @@
 #include "app/Error.h"
 #include "app/PictureBox.h"
 #include "app/Resources.h"
+#include "drill/NickPanel.h"
 #include "drill/Pitch.h"
 #include "drill/RandomSource.h"
 #include "keyboard/PianoButton.h"
@@ -54,6 +55,7 @@ QFont fontOf(const QStringList& families, int pixelSize, bool bold)
 TMainForm::TMainForm(const Platform& platform, QWidget* parent)
     : QMainWindow(parent)
     , m_platform(platform)
+    , m_run(m_state, *platform.random, *this, *this)
 {
     setObjectName(QStringLiteral("MainForm"));
     // A fixed frame with the system menu and the close box only.
@@ -111,7 +113,9 @@ void TMainForm::createControls()
         return button;
     };
     pngBtnShowNick = makeButton("pngBtnShowNick", {481, 265, 100, 35}, QStringLiteral("HIDENICK"));
+    connect(pngBtnShowNick, &TPianoButton::clicked, this, [this] { guarded([&] { actShowNickExecute(); }); });
     pngBtnStart = makeButton("pngBtnStart", {601, 265, 100, 35}, QStringLiteral("STARTSKIN"));
+    connect(pngBtnStart, &TPianoButton::clicked, this, [this] { guarded([&] { pngBtnStartClick(); }); });
     pngBtnShow = makeButton("pngBtnShow", {441, 263, 35, 35}, {});
     pngBtnShow->hide();
     pngBtnRight = makeButton("pngBtnRight", {1104, 25, 35, 35}, QStringLiteral("RIGHT"));
@@ -172,10 +176,10 @@ void TMainForm::createTimers()
             connect(timer, &QTimer::timeout, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
         return timer;
     };
-    tmrShowNick = makeTimer("tmrShowNick", 5, nullptr);
+    tmrShowNick = makeTimer("tmrShowNick", 5, &TMainForm::tmrShowNickTimer);
     tmrShowKeyNick = makeTimer("tmrShowKeyNick", 8, &TMainForm::tmrShowKeyNickTimer);
-    tmrShowYinFu = makeTimer("tmrShowYinFu", 3000, nullptr);
-    tmrShowAnswer = makeTimer("tmrShowAnswer", 200, nullptr);
+    tmrShowYinFu = makeTimer("tmrShowYinFu", 3000, &TMainForm::tmrShowYinFuTimer);
+    tmrShowAnswer = makeTimer("tmrShowAnswer", 200, &TMainForm::tmrShowAnswerTimer);
     tmrAutoConnMidi = makeTimer("tmrAutoConnMidi", 1000, nullptr);
 }
 
@@ -241,6 +245,14 @@ void TMainForm::FormCreate()
 
     // 7. Qt paints every widget double-buffered already.
 
+    // 8. The two picture slots share the centre while the panel is closed.
+    m_state.NickHomeLeft = imgNick->x();
+    m_state.YinfuHomeLeft = imgYinfu->x();
+    m_state.PictureCentreLeft =
+        drill::pictureCentreLeft(m_state.YinfuHomeLeft, m_state.NickHomeLeft, imgYinfu->width());
+    imgYinfu->move(m_state.PictureCentreLeft, imgYinfu->y());
+    imgNick->move(m_state.PictureCentreLeft, imgNick->y());
+
     // 9. The window opens with the strip hidden under its lower edge.
     m_state.TallHeight = height();
     m_state.ShortHeight = m_state.TallHeight - m_state.KeyNamePicture.height();
@@ -280,11 +292,9 @@ void TMainForm::FormCreate()
     m_state.MidiInputPresent = false;
     lblMidiStatus->clear();
 
-    // 20. The idle pictures.
-    guarded([&] {
-        imgYinfu->setPicture(drill::LoadJpegResource(QStringLiteral("stop")));
-        imgNick->setPicture(drill::LoadJpegResource(QStringLiteral("start")));
-    });
+    // 20.-21. The idle display, then the panel slides open once the loop runs.
+    guarded([&] { ResetDrill(); });
+    guarded([&] { actShowNickExecute(); });
 
     // 22.
     SetRunningState(false);
@@ -320,7 +330,7 @@ void TMainForm::actSelectCapExecute(QObject* sender)
 void TMainForm::actSetSpeedExecute(QObject* sender)
 {
     if (auto* item = qobject_cast<QAction*>(sender)) {
-        m_state.SpeedSeconds = item->data().toInt();
+        m_run.actSetSpeedExecute(item->data().toInt());
         item->setChecked(true);
     }
 }

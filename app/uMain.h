@@ -3,6 +3,7 @@
 #include "app/Platform.h"
 #include "drill/DrillState.h"
 #include "drill/NotePictures.h"
+#include "drill/PracticeRun.h"
 #include "keyboard/OnScreenKeyboard.h"
 #include "keyboard/PNGButton.h"
 
@@ -27,7 +28,10 @@ class PictureBox;
 // The main window: it owns the drill state, the controls, the menus and the
 // timers, runs start-up and shut-down in their fixed order and wires the
 // subsystems' handlers. The rules themselves live in the subsystems.
-class TMainForm : public QMainWindow, private drill::PictureSlots {
+class TMainForm : public QMainWindow,
+                  private drill::PictureSlots,
+                  private drill::DrillTimers,
+                  private drill::PracticeView {
     Q_OBJECT
 public:
     explicit TMainForm(const Platform& platform, QWidget* parent = nullptr);
@@ -41,10 +45,23 @@ public:
     void FormCreate();
     void FormDestroy();
 
-    void SetRunningState(bool running);
+    void SetRunningState(bool running) override;
     void actExitExecute();
     void actSelectCapExecute(QObject* sender);
     void actSetSpeedExecute(QObject* sender);
+
+    // Practice run.
+    void actStartExecute();
+    void actStopExecute();
+    void pngBtnStartClick();
+    void ResetDrill();
+    void actCreateKeyExecute();
+    void tmrShowYinFuTimer();
+    void tmrShowAnswerTimer();
+
+    // Note-name panel.
+    void actShowNickExecute();
+    void tmrShowNickTimer();
 
     // On-screen keyboard.
     void BuildKeys();
@@ -66,6 +83,26 @@ private:
     void showStaffPicture(const QImage& picture) override;
     void showNamePicture(const QImage& picture) override;
 
+    // drill::DrillTimers
+    void enableAdvance() override;
+    void disableAdvance() override;
+    void setAnswerTime(int milliseconds) override;
+    void enableAnswerTime() override;
+    void disableAnswerTime() override;
+
+    // drill::PracticeView
+    void showStartSkin() override;
+    void showStopSkin() override;
+    void showMark(bool right) override;
+    void hideMark() override;
+    void showRightCount(int count) override;
+    void showWrongCount(int count) override;
+    void ShowNotePictures(int picture, bool nameOnly) override;
+    void showIdlePictures() override;
+    void pressKey(int note) override;
+    void releaseKey(int note) override;
+    static void copySkin(keyboard::TPNGButton* target, const keyboard::TPNGButton* source);
+
     void createControls();
     void createMenus();
     void createTimers();
@@ -79,6 +116,7 @@ private:
     drill::DrillState m_state;
     QWidget* m_client = nullptr;
     keyboard::OnScreenKeyboard m_keyboard;
+    drill::PracticeRun m_run;
 
     // Controls, named as the handlers know them.
     PictureBox* img3 = nullptr;

@@ -76,8 +76,10 @@ void TMainForm::actKeyMouseMoveExecute(QObject*, keyboard::ShiftState, int, int)
     // Dragging over other keys neither presses nor sounds them.
 }
 
-void TMainForm::actKeyDownExecute(QObject*)
+void TMainForm::actKeyDownExecute(QObject* sender)
 {
+    if (auto* key = qobject_cast<keyboard::TPianoButton*>(sender))
+        m_run.actKeyDownExecute(key->tag());
 }
 
 } // namespace notara::app

@@ -65,6 +65,8 @@ void TMainForm::createMenus()
     QMenu* file = addMenu(bar, "N1", "文件");
     actStart = addCommand(file, "actStart", "开始练习");
     actStop = addCommand(file, "actStop", "停止练习");
+    connect(actStart, &QAction::triggered, this, [this] { guarded([&] { actStartExecute(); }); });
+    connect(actStop, &QAction::triggered, this, [this] { guarded([&] { actStopExecute(); }); });
     file->addSeparator()->setObjectName(QStringLiteral("N12"));
     actExit = addCommand(file, "actExit", "退出");
     connect(actExit, &QAction::triggered, this, [this] { guarded([&] { actExitExecute(); }); });
@@ -98,6 +100,7 @@ void TMainForm::createMenus()
     actShowNick = addCommand(view, "actShowNick", "显示唱名窗口");
     actShowNick->setCheckable(true);
     actShowNick->setChecked(true);
+    connect(actShowNick, &QAction::triggered, this, [this] { guarded([&] { actShowNickExecute(); }); });
 
     QMenu* help = addMenu(bar, "N7", "帮助");
     // The command behind this item has no handler, so the item stays greyed.

@@ -71,7 +71,12 @@ TEST_P(MainWindowOnScreen, SizeClassWidthPlaceAndScoreColumn)
     EXPECT_EQ(form.height(), form.state().ShortHeight);
     EXPECT_TRUE(fake.dialogs.shown.empty());
 
-    // Every control lies inside the window and none overlaps another.
+    // With the panel open, every control lies inside the window and none
+    // overlaps another.
+    auto* slide = form.findChild<QTimer*>(QStringLiteral("tmrShowNick"));
+    for (int tick = 0; tick < 100 && slide->isActive(); ++tick)
+        form.tmrShowNickTimer();
+    EXPECT_EQ(control(form, "imgNick")->x() - control(form, "imgYinfu")->x(), 272);
     const QStringList names = {"imgYinfu", "imgNick", "pngBtnShowNick", "pngBtnStart", "pngBtnShow",
                                "lblScore", "lblWrong", "pngBtnRight", "pngBtnWrong", "lblMidiStatus"};
     for (const QString& a : names) {

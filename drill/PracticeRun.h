@@ -1,0 +1,67 @@
+#pragma once
+
+namespace notara::drill {
+
+struct DrillState;
+class RandomSource;
+
+// The two one-shot timers that pace a turn. Enabling a timer that runs
+// leaves it running with its current period.
+class DrillTimers {
+public:
+    virtual ~DrillTimers() = default;
+    virtual void enableAdvance() = 0;            // tmrShowAnswer, 200 ms
+    virtual void disableAdvance() = 0;
+    virtual void setAnswerTime(int milliseconds) = 0; // tmrShowYinFu
+    virtual void enableAnswerTime() = 0;
+    virtual void disableAnswerTime() = 0;
+};
+
+// What the run shows and presses. Key presses and picture loads may throw.
+class PracticeView {
+public:
+    virtual ~PracticeView() = default;
+    virtual void SetRunningState(bool running) = 0;
+    virtual void showStartSkin() = 0;
+    virtual void showStopSkin() = 0;
+    virtual void showMark(bool right) = 0;
+    virtual void hideMark() = 0;
+    virtual void showRightCount(int count) = 0;
+    virtual void showWrongCount(int count) = 0;
+    virtual void ShowNotePictures(int picture, bool nameOnly) = 0;
+    virtual void showIdlePictures() = 0;
+    virtual void pressKey(int note) = 0;
+    virtual void releaseKey(int note) = 0;
+};
+
+// A practice run: up to 100 turns, each showing a target note, judging the
+// clicked keys and revealing the right key when the answer time runs out.
+class PracticeRun {
+public:
+    static constexpr int TurnsPerRun = 100;
+
+    PracticeRun(DrillState& state, RandomSource& random, DrillTimers& timers, PracticeView& view);
+
+    void actStartExecute();
+    void actStopExecute();
+    void pngBtnStartClick();
+    void ResetDrill();
+    void actCreateKeyExecute();
+    // The judge: every key click comes here with the key's note.
+    void actKeyDownExecute(int note);
+    void tmrShowYinFuTimer();
+    void tmrShowAnswerTimer();
+    void actSetSpeedExecute(int seconds);
+
+    // Milliseconds a note waits for its answer. A time that is not positive
+    // would never run out, so it is taken as the menu's default of 4 s.
+    static int answerTimeFor(int speedSeconds);
+
+private:
+    DrillState& m_state;
+    RandomSource& m_random;
+    DrillTimers& m_timers;
+    PracticeView& m_view;
+};
+
+} // namespace notara::drill
