@@ -5,6 +5,7 @@
 #include "app/Error.h"
 #include "app/PictureBox.h"
 #include "app/Resources.h"
+#include "app/Settings.h"
 #include "drill/NickPanel.h"
 #include "drill/Pitch.h"
 #include "drill/RandomSource.h"
@@ -292,6 +293,9 @@ void TMainForm::FormCreate()
     m_state.MidiInputPresent = false;
     lblMidiStatus->clear();
 
+    // 19.
+    guarded([&] { LoadSettings(); });
+
     // 20.-21. The idle display, then the panel slides open once the loop runs.
     guarded([&] { ResetDrill(); });
     guarded([&] { actShowNickExecute(); });
@@ -305,6 +309,35 @@ void TMainForm::FormDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
+    guarded([&] { SaveSettings(); });
+}
+
+void TMainForm::LoadSettings()
+{
+    const StoredSettings stored = readSettings(settingsPathFor(m_platform.executablePath));
+    m_state.SpeedSeconds = stored.speedSeconds;
+    m_state.Chapter = stored.chapter;
+    const auto check = [](QActionGroup* group, int tag, int otherwise) {
+        QAction* fallback = nullptr;
+        for (QAction* item : group->actions()) {
+            if (item->data().toInt() == tag) {
+                item->setChecked(true);
+                return;
+            }
+            if (item->data().toInt() == otherwise)
+                fallback = item;
+        }
+        if (fallback)
+            fallback->setChecked(true);
+    };
+    // A speed that no item offers keeps its value; "4秒" carries the mark.
+    check(m_speedGroup, m_state.SpeedSeconds, 4);
+    check(m_chapterGroup, m_state.Chapter, 0);
+}
+
+void TMainForm::SaveSettings()
+{
+    writeSettings(settingsPathFor(m_platform.executablePath), m_state.SpeedSeconds, m_state.Chapter);
 }
 
 void TMainForm::SetRunningState(bool running)

@@ -46,6 +46,8 @@ public:
     void FormDestroy();
 
     void SetRunningState(bool running) override;
+    void LoadSettings();
+    void SaveSettings();
     void actExitExecute();
     void actSelectCapExecute(QObject* sender);
     void actSetSpeedExecute(QObject* sender);

@@ -1,0 +1,126 @@
+#include "app/Settings.h"
+#include "app/uMain.h"
+#include "support/FakePlatform.h"
+
+#include <QAction>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using notara::app::TMainForm;
+using notara::testing::FakePlatform;
+
+namespace {
+
+QString iniPath(const FakePlatform& fake)
+{
+    return fake.folder.filePath(QStringLiteral("Notara.ini"));
+}
+
+void writeFile(const QString& path, const QByteArray& contents)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool checked(TMainForm& form, const QString& name)
+{
+    auto* action = form.findChild<QAction*>(name);
+    return action && action->isChecked();
+}
+
+} // namespace
+
+TEST(Settings, PathReplacesTheExtension)
+{
+    EXPECT_EQ(notara::app::settingsPathFor("/opt/notara/Notara"), QStringLiteral("/opt/notara/Notara.ini"));
+    EXPECT_EQ(notara::app::settingsPathFor("/opt/notara/Notara.exe"), QStringLiteral("/opt/notara/Notara.ini"));
+    EXPECT_EQ(notara::app::settingsPathFor("/opt/no.tara/Notara"), QStringLiteral("/opt/no.tara/Notara.ini"));
+}
+
+struct LoadCase {
+    const char* name;
+    QByteArray file;
+    int speed;
+    int chapter;
+    const char* speedItem;
+    const char* chapterItem;
+    QByteArray written; // the file after the program closes
+};
+
+class SettingsLoad : public ::testing::TestWithParam<LoadCase> { };
+
+TEST_P(SettingsLoad, MenusShowTheStoredValuesAndCloseWritesThemBack)
+{
+    const LoadCase& c = GetParam();
+    FakePlatform fake;
+    if (!c.file.isNull())
+        writeFile(iniPath(fake), c.file);
+    {
+        TMainForm form(fake.platform);
+        EXPECT_EQ(form.state().SpeedSeconds, c.speed);
+        EXPECT_EQ(form.state().Chapter, c.chapter);
+        EXPECT_TRUE(checked(form, c.speedItem));
+        EXPECT_TRUE(checked(form, c.chapterItem));
+    }
+    EXPECT_EQ(readFile(iniPath(fake)), c.written);
+    EXPECT_TRUE(fake.dialogs.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsLoad,
+    ::testing::Values(
+        LoadCase{"nofile", QByteArray(), 4, 0, "speedn4", "cap0", "[CtrlStatus]\nSpeed=4\nCaption=0\n"},
+        LoadCase{"speed300", "[CtrlStatus]\nSpeed=300\nCaption=16\n", 300, 16, "speedn300", "cap16",
+                 "[CtrlStatus]\nSpeed=300\nCaption=16\n"},
+        LoadCase{"speed10", "[CtrlStatus]\nSpeed=10\n", 10, 0, "speedn4", "cap0",
+                 "[CtrlStatus]\nSpeed=10\nCaption=0\n"},
+        LoadCase{"hex", "[CtrlStatus]\r\nSpeed=0x0A\r\nCaption=$5\r\n", 10, 5, "speedn4", "cap5",
+                 "[CtrlStatus]\r\nSpeed=10\r\nCaption=5\r\n"},
+        LoadCase{"text", "[CtrlStatus]\nSpeed=abc\nCaption=abc\n", 4, 0, "speedn4", "cap0",
+                 "[CtrlStatus]\nSpeed=4\nCaption=0\n"},
+        LoadCase{"zero", "[CtrlStatus]\nSpeed=0\nCaption=7\n", 4, 0, "speedn4", "cap0",
+                 "[CtrlStatus]\nSpeed=4\nCaption=0\n"},
+        LoadCase{"negative", "[CtrlStatus]\nSpeed=-5\nCaption=-1\n", 4, 0, "speedn4", "cap0",
+                 "[CtrlStatus]\nSpeed=4\nCaption=0\n"},
+        LoadCase{"other", "; kept\n[Window]\nLeft=3\n[CtrlStatus]\nCaption=12\nSpeed=9\n", 9, 12, "speedn9", "cap12",
+                 "; kept\n[Window]\nLeft=3\n[CtrlStatus]\nCaption=12\nSpeed=9\n"},
+        LoadCase{"nosection", "[Other]\nSpeed=7\n", 4, 0, "speedn4", "cap0",
+                 "[Other]\nSpeed=7\n[CtrlStatus]\nSpeed=4\nCaption=0\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Settings, ChoicesReachTheFileAtCloseAndTheNextStart)
+{
+    FakePlatform fake;
+    {
+        TMainForm form(fake.platform);
+        form.findChild<QAction*>(QStringLiteral("speedn7"))->trigger();
+        form.findChild<QAction*>(QStringLiteral("cap4"))->trigger();
+        EXPECT_FALSE(QFile::exists(iniPath(fake))) << "nothing is written while the program runs";
+    }
+    EXPECT_EQ(readFile(iniPath(fake)), QByteArray("[CtrlStatus]\nSpeed=7\nCaption=4\n"));
+    TMainForm next(fake.platform);
+    EXPECT_TRUE(checked(next, "speedn7"));
+    EXPECT_TRUE(checked(next, "cap4"));
+    EXPECT_FALSE(checked(next, "speedn4"));
+    EXPECT_FALSE(checked(next, "cap0"));
+}
+
+TEST(Settings, UnwritableFolderShowsTheErrorAndTheProgramStillEnds)
+{
+    FakePlatform fake;
+    fake.platform.executablePath = QStringLiteral("/nonexistent-notara-folder/Notara");
+    {
+        TMainForm form(fake.platform);
+    }
+    ASSERT_EQ(fake.dialogs.shown.size(), 1u);
+    EXPECT_EQ(fake.dialogs.shown[0].text,
+              QStringLiteral("Unable to write to /nonexistent-notara-folder/Notara.ini."));
+    EXPECT_EQ(fake.dialogs.shown[0].caption, QStringLiteral("Notarav1.0 Beta"));
+}
