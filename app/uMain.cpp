@@ -12,6 +12,7 @@
 #include "keyboard/PianoButton.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QActionGroup>
 #include <QComboBox>
 #include <QDir>
@@ -74,6 +75,7 @@ TMainForm::TMainForm(const Platform& platform, QWidget* parent)
     createControls();
     createMenus();
     createTimers();
+    qApp->installEventFilter(this);
     FormCreate();
 }
 
@@ -292,6 +294,12 @@ void TMainForm::FormCreate()
     m_state.Chapter = 0;
     m_state.MidiInputPresent = false;
     lblMidiStatus->clear();
+
+    // 18.
+    guarded([&] {
+        m_keyMap = keyboard::KeyMap();
+        m_keyMap.LoadKeyMap(m_state.AppDir + QStringLiteral("keymap.conf"));
+    });
 
     // 19.
     guarded([&] { LoadSettings(); });

@@ -4,6 +4,7 @@
 #include "drill/DrillState.h"
 #include "drill/NotePictures.h"
 #include "drill/PracticeRun.h"
+#include "keyboard/KeyMap.h"
 #include "keyboard/OnScreenKeyboard.h"
 #include "keyboard/PNGButton.h"
 
@@ -75,6 +76,17 @@ public:
     void actKeyDownExecute(QObject* sender);
     keyboard::TPianoButton* keyButton(int note) const { return m_keyboard.key(note); }
 
+    // Computer keyboard, by virtual-key code.
+    void FormKeyDown(int keyCode);
+    void FormKeyUp(int keyCode);
+    const keyboard::KeyMap& keyMap() const { return m_keyMap; }
+
+protected:
+    // Sees every key event of the window before its focused control does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public:
+
     // Runs a handler; an error it raises is shown in the standard error box
     // and the program carries on.
     template <typename Handler>
@@ -118,6 +130,7 @@ private:
     drill::DrillState m_state;
     QWidget* m_client = nullptr;
     keyboard::OnScreenKeyboard m_keyboard;
+    keyboard::KeyMap m_keyMap;
     drill::PracticeRun m_run;
 
     // Controls, named as the handlers know them.

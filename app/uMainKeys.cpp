@@ -6,7 +6,11 @@
 #include "keyboard/KeyboardLayout.h"
 #include "keyboard/PianoButton.h"
 
+#include "keyboard/VirtualKeys.h"
+
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTimer>
 
 namespace notara::app {
@@ -32,6 +36,41 @@ void TMainForm::BuildKeys()
                 });
     }
     m_state.KeyNickShown = false;
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool press = event->type() == QEvent::KeyPress;
+    if (!press && event->type() != QEvent::KeyRelease)
+        return QMainWindow::eventFilter(watched, event);
+    // Key events go to the focused control first and travel up to its
+    // parents when ignored: look at each one where it starts, once.
+    QWidget* first = QApplication::focusWidget();
+    if (!first || first->window() != this)
+        first = this;
+    if (watched != first)
+        return false;
+    // A held key repeats; it presses its on-screen key once, until released.
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->isAutoRepeat())
+        return true;
+    int code = keyboard::virtualKeyFromX11KeyCode(key->nativeScanCode());
+    if (code == 0)
+        code = keyboard::virtualKeyFromQtKey(key->key());
+    guarded([&] { press ? FormKeyDown(code) : FormKeyUp(code); });
+    return false;
+}
+
+void TMainForm::FormKeyDown(int keyCode)
+{
+    if (const std::optional<int> index = m_keyMap.keyIndexFor(keyCode))
+        pressKey(drill::LowestNote + *index);
+}
+
+void TMainForm::FormKeyUp(int keyCode)
+{
+    if (const std::optional<int> index = m_keyMap.keyIndexFor(keyCode))
+        releaseKey(drill::LowestNote + *index);
 }
 
 void TMainForm::actShowKeyNickExecute()
