@@ -2,6 +2,7 @@
 
 #include "app/Dialogs.h"
 #include "drill/RandomSource.h"
+#include "midi/SystemMidiBackend.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@ namespace notara::app {
 RealPlatform::RealPlatform()
     : m_dialogs(std::make_unique<QtDialogs>())
     , m_random(std::make_unique<drill::MersenneRandom>())
+    , m_midi(std::make_unique<midi::SystemMidiBackend>())
 {
 }
 
@@ -25,6 +27,7 @@ Platform RealPlatform::platform() const
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         p.screenSize = screen->size();
     p.executablePath = QCoreApplication::applicationFilePath();
+    p.midi = m_midi.get();
     return p;
 }
 

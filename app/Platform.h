@@ -8,6 +8,10 @@ namespace notara::drill {
 class RandomSource;
 }
 
+namespace notara::midi {
+class MidiBackend;
+}
+
 namespace notara::app {
 
 class Dialogs;
@@ -19,6 +23,7 @@ struct Platform {
     drill::RandomSource* random = nullptr;
     QSize screenSize;         // the whole primary screen, not its work area
     QString executablePath;   // names AppDir and the settings file
+    midi::MidiBackend* midi = nullptr;
 };
 
 // The real services: Qt message boxes, a clock-seeded generator, the primary
@@ -32,6 +37,7 @@ public:
 private:
     std::unique_ptr<Dialogs> m_dialogs;
     std::unique_ptr<drill::RandomSource> m_random;
+    std::unique_ptr<midi::MidiBackend> m_midi;
 };
 
 } // namespace notara::app

@@ -6,6 +6,7 @@
 #include "app/PictureBox.h"
 #include "app/Resources.h"
 #include "app/Settings.h"
+#include "midi/MidiPorts.h"
 #include "drill/NickPanel.h"
 #include "drill/Pitch.h"
 #include "drill/RandomSource.h"
@@ -295,6 +296,21 @@ void TMainForm::FormCreate()
     m_state.MidiInputPresent = false;
     lblMidiStatus->clear();
 
+    // 16.-17. The MIDI ports, listed and connected.
+    guarded([&] {
+        m_midiInput = std::make_unique<midi::TMidiInput>(*m_platform.midi);
+        m_midiOutput = std::make_unique<midi::TMidiOutput>(*m_platform.midi);
+        m_midiConnection = std::make_unique<midi::MidiConnection>(m_state, *m_midiInput, *m_midiOutput,
+                                                                  static_cast<midi::MidiConnectionView&>(*this));
+        m_midiKeyboard = std::make_unique<midi::MidiKeyboardInput>(m_state, *m_midiOutput,
+                                                                    static_cast<midi::MidiKeyTarget&>(*this));
+        m_midiInput->OnMidiInput = [this](QObject* sender) { guarded([&] { MidiInput1MidiInput(sender); }); };
+    });
+    guarded([&] {
+        ListMidiDevices();
+        ConnectMidi();
+    });
+
     // 18.
     guarded([&] {
         m_keyMap = keyboard::KeyMap();
@@ -317,6 +333,7 @@ void TMainForm::FormDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
+    guarded([&] { DisconnectMidi(); });
     guarded([&] { SaveSettings(); });
 }
 

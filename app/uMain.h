@@ -7,6 +7,8 @@
 #include "keyboard/KeyMap.h"
 #include "keyboard/OnScreenKeyboard.h"
 #include "keyboard/PNGButton.h"
+#include "midi/MidiConnection.h"
+#include "midi/MidiKeyboardInput.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -22,6 +24,11 @@ namespace notara::keyboard {
 class TPianoButton;
 }
 
+namespace notara::midi {
+class TMidiInput;
+class TMidiOutput;
+}
+
 namespace notara::app {
 
 class PictureBox;
@@ -32,7 +39,9 @@ class PictureBox;
 class TMainForm : public QMainWindow,
                   private drill::PictureSlots,
                   private drill::DrillTimers,
-                  private drill::PracticeView {
+                  private drill::PracticeView,
+                  private midi::MidiConnectionView,
+                  private midi::MidiKeyTarget {
     Q_OBJECT
 public:
     explicit TMainForm(const Platform& platform, QWidget* parent = nullptr);
@@ -76,6 +85,15 @@ public:
     void actKeyDownExecute(QObject* sender);
     keyboard::TPianoButton* keyButton(int note) const { return m_keyboard.key(note); }
 
+    // MIDI devices.
+    void ListMidiDevices();
+    void ConnectMidi();
+    void DisconnectMidi();
+    void MidiInput1MidiInput(QObject* sender);
+    midi::TMidiInput* midiInputPort() const { return m_midiInput.get(); }
+    midi::TMidiOutput* midiOutputPort() const { return m_midiOutput.get(); }
+    const midi::MidiConnection* midiConnection() const { return m_midiConnection.get(); }
+
     // Computer keyboard, by virtual-key code.
     void FormKeyDown(int keyCode);
     void FormKeyUp(int keyCode);
@@ -113,9 +131,18 @@ private:
     void showWrongCount(int count) override;
     void ShowNotePictures(int picture, bool nameOnly) override;
     void showIdlePictures() override;
-    void pressKey(int note) override;
+    void pressKey(int note) override; // drill::PracticeView and midi::MidiKeyTarget
     void releaseKey(int note) override;
     static void copySkin(keyboard::TPNGButton* target, const keyboard::TPNGButton* source);
+
+    // midi::MidiConnectionView
+    void setMidiStatus(const QString& text) override;
+    void showOpenFailed() override;
+
+    // midi::MidiKeyTarget (pressKey and releaseKey are shared with the run)
+    void judgeKey(int note) override;
+
+    void sendToOutput(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
 
     void createControls();
     void createMenus();
@@ -131,6 +158,10 @@ private:
     QWidget* m_client = nullptr;
     keyboard::OnScreenKeyboard m_keyboard;
     keyboard::KeyMap m_keyMap;
+    std::unique_ptr<midi::TMidiInput> m_midiInput;
+    std::unique_ptr<midi::TMidiOutput> m_midiOutput;
+    std::unique_ptr<midi::MidiConnection> m_midiConnection;
+    std::unique_ptr<midi::MidiKeyboardInput> m_midiKeyboard;
     drill::PracticeRun m_run;
 
     // Controls, named as the handlers know them.

@@ -97,6 +97,14 @@ void TMainForm::actKeyMouseDownExecute(QObject* sender, Qt::MouseButton button, 
         drill::IsNatural(key->tag()) ? m_keyboard.whiteKeyTemplate() : m_keyboard.blackKeyTemplate();
     key->setImageNormal(source->imageDown());
     key->repaint();
+    // The MIDI keyboard sounds itself through the pass-through.
+    if (m_state.FromMidiInput || !m_state.MidiOutputOpen)
+        return;
+    const int offset = key->tag() - drill::LowestNote;
+    const auto note = static_cast<std::uint8_t>((offset / 12 + m_state.OctaveBase) * 12 + offset % 12);
+    sendToOutput(0xC0, 0x00, 0x00);
+    sendToOutput(0xB0, 0x7B, 0x00);
+    sendToOutput(0x90, note, 0x7F);
 }
 
 void TMainForm::actKeyMouseUpExecute(QObject* sender, Qt::MouseButton button, keyboard::ShiftState, int, int)
@@ -108,6 +116,9 @@ void TMainForm::actKeyMouseUpExecute(QObject* sender, Qt::MouseButton button, ke
         drill::IsNatural(key->tag()) ? m_keyboard.whiteKeyTemplate() : m_keyboard.blackKeyTemplate();
     key->setImageNormal(source->imageNormal());
     key->repaint();
+    if (m_state.FromMidiInput || !m_state.MidiOutputOpen)
+        return;
+    sendToOutput(0xB0, 0x7B, 0x00);
 }
 
 void TMainForm::actKeyMouseMoveExecute(QObject*, keyboard::ShiftState, int, int)

@@ -114,7 +114,8 @@ TEST(MainWindow, TitleFrameAndIdleState)
 
     EXPECT_EQ(control<QLabel>(form, "lblScore")->text(), QStringLiteral("0"));
     EXPECT_EQ(control<QLabel>(form, "lblWrong")->text(), QStringLiteral("0"));
-    EXPECT_TRUE(control<QLabel>(form, "lblMidiStatus")->text().isEmpty());
+    EXPECT_EQ(control<QLabel>(form, "lblMidiStatus")->text(), notara::midi::MidiConnection::noKeyboardText())
+        << "no MIDI device at all";
     EXPECT_TRUE(control(form, "pngBtnShow")->isHidden());
     EXPECT_EQ(control<notara::app::PictureBox>(form, "imgYinfu")->picture(),
               notara::drill::LoadJpegResource(QStringLiteral("STOP")));

@@ -103,8 +103,11 @@ QString spelledName(int picture)
 // line, which is E4 in the treble clef and G2 in the bass clef.
 int expectedHeadRow(int picture)
 {
+    // The letter of the name, C = 0 to B = 6, as the picture's style spells it.
+    static constexpr std::array<int, 12> sharpLetters{0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
+    static constexpr std::array<int, 12> flatLetters{0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6};
     const int note = NoteOfPicture(picture);
-    const int letter = QStringLiteral("CDEFGAB").indexOf(spelledName(picture).at(0));
+    const int letter = (StyleOfPicture(picture) % 2 == 1 ? sharpLetters : flatLetters)[note % 12];
     const int step = (note / 12 - 1) * 7 + letter;
     const int bottomStep = IsTreblePicture(picture) ? 4 * 7 + 2 : 2 * 7 + 4;
     return 156 - 8 * (step - bottomStep);

@@ -1,0 +1,30 @@
+#include "app/UpdateFlow.h"
+
+#include "app/Dialogs.h"
+#include "drill/DrillState.h"
+
+namespace notara::app {
+
+void N28Click(drill::DrillState& state, Dialogs& dialogs, const std::function<void()>& actCheckUpdateExecute)
+{
+    state.UpdateRequested = true;
+    if (state.UpdateRunning) {
+        showPlainMessage(dialogs, QStringLiteral("更新正在进行中..."));
+        return;
+    }
+    if (actCheckUpdateExecute)
+        actCheckUpdateExecute();
+}
+
+int WMUpdateDone(drill::DrillState& state, Dialogs& dialogs)
+{
+    if (state.UpdateRequested) {
+        showPlainMessage(dialogs, QStringLiteral("更新完成，已经是最新版本了！"));
+        // Cleared only once the box is closed, as the request stands while
+        // the learner reads the answer.
+        state.UpdateRequested = false;
+    }
+    return 1;
+}
+
+} // namespace notara::app

@@ -1,0 +1,177 @@
+#include "app/uAbout.h"
+
+#include "app/Error.h"
+#include "app/Links.h"
+#include "app/PictureBox.h"
+#include "app/ProductSettings.h"
+#include "app/Resources.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QWindow>
+#include <functional>
+
+namespace notara::app {
+
+namespace {
+
+const QSize DesignedOuterSize(451, 216);
+const QPoint DesignedPlace(478, 376);
+
+QFont fontOf(const QStringList& families, int pixelSize, bool bold = false, bool underline = false)
+{
+    QFont font;
+    font.setFamilies(families);
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    font.setUnderline(underline);
+    return font;
+}
+
+QStringList dialogFamilies()
+{
+    return {QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei")};
+}
+
+// A label that reports a left click (press and release on it) and keeps the
+// size it was given.
+class LinkLabel final : public QLabel {
+public:
+    LinkLabel(QWidget* parent, std::function<void()> onClick)
+        : QLabel(parent)
+        , m_onClick(std::move(onClick))
+    {
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { m_pressed = event->button() == Qt::LeftButton; }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        const bool click = m_pressed && event->button() == Qt::LeftButton
+            && rect().contains(event->position().toPoint());
+        m_pressed = false;
+        if (click && m_onClick)
+            m_onClick();
+    }
+
+private:
+    std::function<void()> m_onClick;
+    bool m_pressed = false;
+};
+
+QLabel* placeLabel(QLabel* label, const char* name, const QRect& geometry, const QString& text, bool transparent)
+{
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(geometry);
+    label->setText(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setWordWrap(false);
+    label->setAutoFillBackground(!transparent);
+    return label;
+}
+
+void makeLinkLook(QLabel* label)
+{
+    label->setCursor(Qt::PointingHandCursor);
+    // Qt's link colour stands in for the system's hot-track colour.
+    label->setForegroundRole(QPalette::Link);
+}
+
+} // namespace
+
+TForm2::TForm2(LinkOpener& opener)
+    : QDialog(nullptr)
+    , m_opener(opener)
+    , m_lastPlace(DesignedPlace)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("Form2"));
+    // A sizeable frame with the system menu and the close box only.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    setWindowModality(Qt::ApplicationModal);
+    setFont(fontOf(dialogFamilies(), 11));
+    QPalette face = palette();
+    face.setColor(QPalette::Window, face.color(QPalette::Button));
+    setPalette(face);
+    setAutoFillBackground(true);
+
+    createControls();
+    resize(DesignedOuterSize);
+    move(DesignedPlace);
+}
+
+void TForm2::createControls()
+{
+    img1 = new PictureBox(this);
+    img1->setObjectName(QStringLiteral("img1"));
+    img1->setGeometry(24, 16, 65, 65);
+    try {
+        img1->setPicture(loadImageResource(QStringLiteral("UI"), QStringLiteral("LOGO")));
+    } catch (const Error&) {
+        // Without the logo the window still says what it has to say.
+    }
+
+    lbl1 = placeLabel(new QLabel(this), "lbl1", {128, 16, 241, 25}, QStringLiteral("NotaraV1.0"), true);
+    lbl1->setFont(fontOf({QStringLiteral("Adobe 黑体 Std R"), QStringLiteral("WenQuanYi Micro Hei")}, 20, true));
+
+    lbl4 = placeLabel(new QLabel(this), "lbl4", {128, 48, 33, 13}, QString::fromUtf8(product::AuthorName), false);
+    lbl5 = placeLabel(new QLabel(this), "lbl5", {176, 48, 97, 13}, QStringLiteral("2010年08月25日"), false);
+    lbl6 = placeLabel(new QLabel(this), "lbl6", {280, 48, 73, 13}, QString::fromUtf8(product::AuthorContact), false);
+
+    lbl2 = placeLabel(new LinkLabel(this, [this] { lbl2Click(); }), "lbl2", {128, 72, 249, 17}, makerCaption(), true);
+    lbl2->setFont(fontOf({QStringLiteral("创艺繁仿宋"), QStringLiteral("Noto Serif CJK SC"),
+                          QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Micro Hei")},
+                         16, true, true));
+    makeLinkLook(lbl2);
+
+    lbl3 = placeLabel(new LinkLabel(this, [this] { lbl3Click(); }), "lbl3", {128, 104, 257, 13},
+                      QStringLiteral("本产品由Kelvara手卷钢琴定制"), true);
+    lbl3->setFont(fontOf(dialogFamilies(), 11, false, true));
+    makeLinkLook(lbl3);
+
+    btn1 = new QPushButton(QStringLiteral("确定"), this);
+    btn1->setObjectName(QStringLiteral("btn1"));
+    btn1->setGeometry(184, 136, 75, 25);
+    connect(btn1, &QPushButton::clicked, this, [this] { btn1Click(); });
+    btn1->setFocus();
+}
+
+void TForm2::btn1Click() { close(); }
+
+void TForm2::lbl2Click() { m_opener.open(makerAddress(lbl2->text())); }
+
+void TForm2::lbl3Click() { m_opener.open(shopFrontAddress()); }
+
+void TForm2::placeForShowing() { move(m_lastPlace); }
+
+void TForm2::done(int result)
+{
+    m_lastPlace = pos();
+    QDialog::done(result);
+}
+
+void TForm2::showEvent(QShowEvent* event)
+{
+    // The designed size includes the frame; where the frame is known by now
+    // the client gives way to it. Only once, so a size the user chose stays.
+    if (!m_outerSizeSet) {
+        m_outerSizeSet = true;
+        const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+        if (!frame.isNull())
+            resize(DesignedOuterSize.shrunkBy(frame));
+    }
+    QDialog::showEvent(event);
+}
+
+void openAboutModally(std::unique_ptr<TForm2>& instance, LinkOpener& opener)
+{
+    if (!instance)
+        instance = std::make_unique<TForm2>(opener);
+    instance->placeForShowing();
+    instance->exec();
+}
+
+} // namespace notara::app

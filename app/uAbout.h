@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDialog>
+#include <QPoint>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+
+namespace notara::app {
+
+class LinkOpener;
+class PictureBox;
+
+// The About window. One instance lives for the whole run: created at the
+// first request without an owner, hidden between openings.
+class TForm2 : public QDialog {
+    Q_OBJECT
+public:
+    explicit TForm2(LinkOpener& opener);
+
+    void btn1Click();
+    void lbl2Click();
+    void lbl3Click();
+
+    // Puts the window back where it was last left (at first, where it was
+    // designed), since showing a dialog may otherwise centre it.
+    void placeForShowing();
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void createControls();
+
+    LinkOpener& m_opener;
+    QPoint m_lastPlace;
+    bool m_outerSizeSet = false;
+
+    PictureBox* img1 = nullptr;
+    QLabel* lbl1 = nullptr;
+    QLabel* lbl2 = nullptr;
+    QLabel* lbl3 = nullptr;
+    QLabel* lbl4 = nullptr;
+    QLabel* lbl5 = nullptr;
+    QLabel* lbl6 = nullptr;
+    QPushButton* btn1 = nullptr;
+};
+
+// Creates the About window at the first request, then shows it modally and
+// returns when it is closed. The opener is taken at creation only.
+void openAboutModally(std::unique_ptr<TForm2>& instance, LinkOpener& opener);
+
+} // namespace notara::app

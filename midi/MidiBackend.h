@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <span>
+
+namespace notara::midi {
+
+// The MIDI service the ports stand on. Devices are identified by their index
+// in the current lists. Errors are thrown as std::runtime_error carrying the
+// service's own text; the ports turn them into their typed errors.
+class MidiBackend {
+public:
+    using MessageHandler = std::function<void(std::span<const std::uint8_t> message, double seconds)>;
+
+    virtual ~MidiBackend() = default;
+
+    virtual QStringList inputNames() = 0;
+    // Output devices; the default mapper is not among them.
+    virtual QStringList outputNames() = 0;
+    virtual QString mapperName() = 0;
+
+    // The handler runs on the driver's own thread. Returns false when the
+    // device cannot be opened.
+    virtual bool openInput(int index, MessageHandler handler) = 0;
+    virtual void closeInput() = 0;
+
+    // index -1 is the default mapper. Returns false when it cannot be opened.
+    virtual bool openOutput(int index) = 0;
+    virtual void closeOutput() = 0;
+    virtual void sendOutput(std::span<const std::uint8_t> message) = 0;
+};
+
+} // namespace notara::midi

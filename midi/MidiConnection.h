@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace notara::drill {
+struct DrillState;
+}
+
+namespace notara::midi {
+
+class TMidiInput;
+class TMidiOutput;
+
+// A list of device names with one selected entry (-1: none).
+struct DeviceList {
+    QStringList names;
+    int selected = -1;
+    QString selectedText() const { return selected >= 0 && selected < names.size() ? names[selected] : QString(); }
+};
+
+// What connecting shows: the status line and the open-failure box.
+class MidiConnectionView {
+public:
+    virtual ~MidiConnectionView() = default;
+    virtual void setMidiStatus(const QString& text) = 0;
+    virtual void showOpenFailed() = 0;
+};
+
+// Lists the MIDI devices, chooses one input and one output, opens and closes
+// them, and keeps the status line and the output-open flag.
+class MidiConnection {
+public:
+    MidiConnection(drill::DrillState& state, TMidiInput& input, TMidiOutput& output, MidiConnectionView& view);
+
+    void ListMidiDevices();
+    void ConnectMidi();
+    void DisconnectMidi();
+
+    const DeviceList& inputs() const { return m_inputs; }
+    const DeviceList& outputs() const { return m_outputs; }
+
+    static QString noKeyboardText();
+    static QString connectedText();
+    static QString removedText();
+    static QString openFailedText();
+
+private:
+    drill::DrillState& m_state;
+    TMidiInput& m_input;
+    TMidiOutput& m_output;
+    MidiConnectionView& m_view;
+    DeviceList m_inputs;
+    DeviceList m_outputs;
+};
+
+} // namespace notara::midi

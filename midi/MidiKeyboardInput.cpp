@@ -1,0 +1,84 @@
+#include "midi/MidiKeyboardInput.h"
+
+#include "drill/DrillState.h"
+#include "drill/Pitch.h"
+#include "midi/MidiPorts.h"
+
+namespace notara::midi {
+
+namespace {
+
+// Marks a key handler call as a replay of the MIDI keyboard, so the handler
+// draws the key and sends nothing: the pass-through sends the keyboard's own
+// message.
+class FromMidiInputScope {
+public:
+    explicit FromMidiInputScope(drill::DrillState& state) : m_state(state) { m_state.FromMidiInput = true; }
+    ~FromMidiInputScope() { m_state.FromMidiInput = false; }
+    FromMidiInputScope(const FromMidiInputScope&) = delete;
+    FromMidiInputScope& operator=(const FromMidiInputScope&) = delete;
+
+private:
+    drill::DrillState& m_state;
+};
+
+} // namespace
+
+MidiKeyboardInput::MidiKeyboardInput(drill::DrillState& state, TMidiOutput& output, MidiKeyTarget& target)
+    : m_state(state)
+    , m_output(output)
+    , m_target(target)
+{
+}
+
+// Only a Note On presses: a sustain pedal (B0 40 7F), a Note Off with release
+// velocity 127 or a pitch bend must not be taken for the learner's answer.
+bool MidiKeyboardInput::isPress(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
+{
+    return (status & 0xF0) == 0x90 && drill::IsKeyboardNote(data1) && data2 == 127;
+}
+
+bool MidiKeyboardInput::isRelease(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
+{
+    return (status & 0xF0) == 0xB0 && data1 == 123 && data2 == 0;
+}
+
+void MidiKeyboardInput::MidiInput1MidiInput(TMidiInput& input)
+{
+    while (input.MessageCount() > 0) {
+        const std::unique_ptr<TMyMidiEvent> event = input.GetMidiEvent();
+        if (!event)
+            break;
+        handleEvent(*event);
+    }
+}
+
+void MidiKeyboardInput::handleEvent(const TMyMidiEvent& event)
+{
+    try {
+        if (isPress(event.MidiMessage, event.Data1, event.Data2)) {
+            m_state.HeldNotes[m_state.HeldSlot] = event.Data1;
+            {
+                FromMidiInputScope replay(m_state);
+                m_target.pressKey(m_state.HeldNotes[m_state.HeldSlot]);
+            }
+            if (m_state.Practising)
+                m_target.judgeKey(event.Data1);
+        }
+        if (isRelease(event.MidiMessage, event.Data1, event.Data2)) {
+            m_state.HeldSlot = event.MidiMessage & 0x0F;
+            if (m_state.HeldNotes[m_state.HeldSlot] > 0) {
+                {
+                    FromMidiInputScope replay(m_state);
+                    m_target.releaseKey(m_state.HeldNotes[m_state.HeldSlot]);
+                }
+                m_state.HeldNotes[m_state.HeldSlot] = 0;
+            }
+        }
+        m_output.PutMidiEvent(event);
+    } catch (const EMidiOutputError&) {
+        // The output may be closed or gone; the keyboard still plays the keys.
+    }
+}
+
+} // namespace notara::midi

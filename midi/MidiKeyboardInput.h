@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+
+namespace notara::drill {
+struct DrillState;
+}
+
+namespace notara::midi {
+
+class TMidiInput;
+class TMidiOutput;
+struct TMyMidiEvent;
+
+// How MIDI keyboard messages reach the on-screen keys and the drill.
+class MidiKeyTarget {
+public:
+    virtual ~MidiKeyTarget() = default;
+    virtual void pressKey(int note) = 0;
+    virtual void releaseKey(int note) = 0;
+    // The answer judge, called only during a practice run.
+    virtual void judgeKey(int note) = 0;
+};
+
+// A Note On with velocity 127 presses a key; All Notes Off (controller 123,
+// value 0) releases the key held in the slot of its channel. Every message is
+// passed on to the output afterwards.
+class MidiKeyboardInput {
+public:
+    MidiKeyboardInput(drill::DrillState& state, TMidiOutput& output, MidiKeyTarget& target);
+
+    // Takes every queued event of the input port.
+    void MidiInput1MidiInput(TMidiInput& input);
+    // One event: the press and release rules, then the pass-through.
+    void handleEvent(const TMyMidiEvent& event);
+
+    static bool isPress(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+    static bool isRelease(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+
+private:
+    drill::DrillState& m_state;
+    TMidiOutput& m_output;
+    MidiKeyTarget& m_target;
+};
+
+} // namespace notara::midi

@@ -1,0 +1,354 @@
+#include "midi/MidiPorts.h"
+
+#include "midi/MidiBackend.h"
+#include "midi/MidiEventQueue.h"
+
+#include <QMetaObject>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace notara::midi {
+
+namespace {
+
+// RtMidi drops sends on a closed port without a word, so the port says it
+// in words a system would use.
+const char* const OutputNotOpenText = "The MIDI output port is not open.";
+const char* const InvalidMessageText = "The MIDI message is not valid.";
+
+std::int64_t steadyNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+QString textOf(const std::exception& e)
+{
+    return QString::fromStdString(e.what());
+}
+
+// Bytes a short message occupies on the wire; 0 for a status that cannot
+// start one.
+int shortMessageLength(std::uint8_t status)
+{
+    if (status < 0x80)
+        return 0;
+    switch (status & 0xF0) {
+    case 0xC0:
+    case 0xD0:
+        return 2;
+    case 0xF0:
+        break;
+    default:
+        return 3;
+    }
+    switch (status) {
+    case 0xF0: // sysex has no short form
+    case 0xF7:
+        return 0;
+    case 0xF1:
+    case 0xF3:
+        return 2;
+    case 0xF2:
+        return 3;
+    default:
+        return 1;
+    }
+}
+
+} // namespace
+
+struct TMidiInput::DriverSide {
+    DriverSide()
+        : queue(Capacity, SysexBufferCount, SysexBufferSize)
+    {
+    }
+
+    MidiEventQueue queue;
+    // Set between Start and Close; the port is only dereferenced while set.
+    std::atomic<bool> accepting{false};
+    std::atomic<int> inHandler{0};
+    std::atomic<bool> notificationPending{false};
+    std::atomic<std::int64_t> startedAt{0};
+    TMidiInput* port = nullptr;
+};
+
+TMidiInput::TMidiInput(MidiBackend& backend, QObject* parent)
+    : QObject(parent)
+    , m_backend(backend)
+    , m_driver(std::make_shared<DriverSide>())
+{
+    m_driver->port = this;
+    try {
+        const QStringList names = m_backend.inputNames();
+        if (!names.isEmpty())
+            m_productName = names.front();
+    } catch (...) {
+        // No MIDI service: the name stays empty until a device is chosen.
+    }
+}
+
+TMidiInput::~TMidiInput()
+{
+    if (!m_open)
+        return;
+    stopDelivery();
+    try {
+        m_backend.closeInput();
+    } catch (...) {
+        // Nothing to tell from a destructor; the driver side outlives us.
+    }
+}
+
+int TMidiInput::NumDevs() const
+{
+    try {
+        return static_cast<int>(m_backend.inputNames().size());
+    } catch (...) {
+        return 0;
+    }
+}
+
+void TMidiInput::setDeviceID(int id)
+{
+    if (m_open)
+        throw EMidiInputError(QStringLiteral("Change to DeviceID while device was open"));
+    const QStringList names = m_backend.inputNames();
+    if (id < 0 || id >= names.size())
+        throw EMidiInputError(QStringLiteral("Invalid device ID"));
+    m_deviceId = id;
+    m_productName = names[id];
+}
+
+void TMidiInput::setProductName(const QString& name)
+{
+    if (m_open)
+        throw EMidiInputError(QStringLiteral("Change to ProductName while device was open"));
+    const QStringList names = m_backend.inputNames();
+    const int id = static_cast<int>(names.indexOf(name));
+    if (id < 0)
+        throw EMidiInputError(QStringLiteral("MIDI Input Device ") + name + QStringLiteral(" not installed "));
+    m_deviceId = id;
+    m_productName = names[id];
+}
+
+void TMidiInput::Open()
+{
+    if (m_open)
+        return;
+    m_driver->accepting.store(false);
+    m_driver->queue.clear();
+
+    std::shared_ptr<DriverSide> driver = m_driver;
+    auto handler = [driver](std::span<const std::uint8_t> message, double) {
+        // Counted before the flag is read, so stopDelivery either sees this
+        // call in flight or this call sees the flag down.
+        driver->inHandler.fetch_add(1);
+        if (driver->accepting.load()) {
+            // The port keeps its own clock: backends disagree on what their
+            // time stamps count from, and RtMidi's are deltas.
+            const std::int64_t elapsed = steadyNanoseconds() - driver->startedAt.load(std::memory_order_relaxed);
+            const auto ms = static_cast<std::uint32_t>(std::max<std::int64_t>(elapsed, 0) / 1'000'000);
+            driver->queue.append(message, ms);
+            if (!driver->queue.empty() && !driver->notificationPending.exchange(true))
+                driver->port->notifyWindowThread();
+        }
+        driver->inHandler.fetch_sub(1);
+    };
+
+    bool opened = false;
+    try {
+        opened = m_backend.openInput(m_deviceId, std::move(handler));
+    } catch (...) {
+        opened = false;
+    }
+    m_open = opened;
+    m_started = false;
+}
+
+void TMidiInput::Start()
+{
+    if (!m_open || m_started)
+        return;
+    m_driver->startedAt.store(steadyNanoseconds(), std::memory_order_relaxed);
+    m_driver->accepting.store(true);
+    m_started = true;
+}
+
+void TMidiInput::Close()
+{
+    if (!m_open)
+        return;
+    stopDelivery();
+    try {
+        m_backend.closeInput();
+    } catch (const std::exception& e) {
+        if (m_started)
+            m_driver->accepting.store(true);
+        throw EMidiInputError(textOf(e));
+    }
+    m_open = false;
+    m_started = false;
+    m_driver->queue.clear();
+}
+
+void TMidiInput::stopDelivery()
+{
+    m_driver->accepting.store(false);
+    // A handler already past the flag only appends and posts; wait it out so
+    // nothing lands after the queue is cleared.
+    while (m_driver->inHandler.load() != 0)
+        std::this_thread::yield();
+}
+
+int TMidiInput::MessageCount() const
+{
+    return m_open ? m_driver->queue.size() : 0;
+}
+
+std::unique_ptr<TMyMidiEvent> TMidiInput::GetMidiEvent()
+{
+    if (!m_open)
+        return nullptr;
+    return m_driver->queue.take();
+}
+
+void TMidiInput::notifyWindowThread()
+{
+    QMetaObject::invokeMethod(this, [this] { deliverQueuedEvents(); }, Qt::QueuedConnection);
+}
+
+void TMidiInput::deliverQueuedEvents()
+{
+    // Lowered before looking, so an event queued from here on posts anew.
+    m_driver->notificationPending.store(false);
+    if (!m_open || m_driver->queue.empty() || !OnMidiInput)
+        return;
+    OnMidiInput(this);
+}
+
+TMidiOutput::TMidiOutput(MidiBackend& backend)
+    : m_backend(backend)
+{
+    try {
+        const QStringList names = m_backend.outputNames();
+        if (!names.isEmpty())
+            m_productName = names.front();
+    } catch (...) {
+        // No MIDI service: the name stays empty until a device is chosen.
+    }
+}
+
+TMidiOutput::~TMidiOutput()
+{
+    if (!m_open)
+        return;
+    try {
+        m_backend.closeOutput();
+    } catch (...) {
+    }
+}
+
+int TMidiOutput::NumDevs() const
+{
+    try {
+        return static_cast<int>(m_backend.outputNames().size());
+    } catch (...) {
+        return 0;
+    }
+}
+
+void TMidiOutput::setDeviceID(int id)
+{
+    if (m_open)
+        throw EMidiOutputError(QStringLiteral("Change to DeviceID while device was open"));
+    if (id == MidiMapper) {
+        m_deviceId = id;
+        m_productName = m_backend.mapperName();
+        return;
+    }
+    const QStringList names = m_backend.outputNames();
+    if (id < 0 || id >= names.size())
+        throw EMidiOutputError(QStringLiteral("Invalid device ID"));
+    m_deviceId = id;
+    m_productName = names[id];
+}
+
+void TMidiOutput::setProductName(const QString& name)
+{
+    if (m_open)
+        throw EMidiOutputError(QStringLiteral("Change to ProductName while device was open"));
+    const QString mapper = m_backend.mapperName();
+    if (name == mapper) {
+        m_deviceId = MidiMapper;
+        m_productName = mapper;
+        return;
+    }
+    const QStringList names = m_backend.outputNames();
+    const int id = static_cast<int>(names.indexOf(name));
+    if (id < 0)
+        throw EMidiOutputError(QStringLiteral("MIDI output Device ") + name + QStringLiteral(" not installed"));
+    m_deviceId = id;
+    m_productName = names[id];
+}
+
+bool TMidiOutput::Open()
+{
+    if (m_open)
+        return true;
+    try {
+        m_open = m_backend.openOutput(m_deviceId);
+    } catch (...) {
+        m_open = false;
+    }
+    return m_open;
+}
+
+void TMidiOutput::Close()
+{
+    if (!m_open)
+        return;
+    try {
+        m_backend.closeOutput();
+    } catch (const std::exception& e) {
+        throw EMidiOutputError(textOf(e));
+    }
+    m_open = false;
+}
+
+void TMidiOutput::PutShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
+{
+    if (!m_open)
+        throw EMidiOutputError(QString::fromLatin1(OutputNotOpenText));
+    const int length = shortMessageLength(status);
+    if (length == 0)
+        throw EMidiOutputError(QString::fromLatin1(InvalidMessageText));
+    // A data byte with its top bit set would read as a new status and throw
+    // the receiver out of step.
+    const std::array<std::uint8_t, 3> bytes{status, static_cast<std::uint8_t>(data1 & 0x7F), static_cast<std::uint8_t>(data2 & 0x7F)};
+    send(std::span(bytes.data(), static_cast<std::size_t>(length)));
+}
+
+void TMidiOutput::PutMidiEvent(const TMyMidiEvent& event)
+{
+    if (!m_open)
+        throw EMidiOutputError(QStringLiteral("MIDI Output device not open"));
+    if (event.Sysex.isEmpty()) {
+        PutShort(event.MidiMessage, event.Data1, event.Data2);
+        return;
+    }
+    send(std::span(reinterpret_cast<const std::uint8_t*>(event.Sysex.constData()), static_cast<std::size_t>(event.Sysex.size())));
+}
+
+void TMidiOutput::send(std::span<const std::uint8_t> message)
+{
+    try {
+        m_backend.sendOutput(message);
+    } catch (const std::exception& e) {
+        throw EMidiOutputError(textOf(e));
+    }
+}
+
+} // namespace notara::midi

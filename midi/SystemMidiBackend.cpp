@@ -1,0 +1,99 @@
+#include "midi/SystemMidiBackend.h"
+
+#include "midi/RtMidiBackend.h"
+#include "midi/SynthOutput.h"
+
+#include <stdexcept>
+
+namespace notara::midi {
+
+SystemMidiBackend::SystemMidiBackend()
+    : SystemMidiBackend(std::make_unique<RtMidiBackend>(), std::make_unique<SynthOutput>())
+{
+}
+
+SystemMidiBackend::SystemMidiBackend(std::unique_ptr<MidiBackend> devices, std::unique_ptr<SynthOutput> synth)
+    : m_devices(std::move(devices))
+    , m_synth(std::move(synth))
+{
+}
+
+SystemMidiBackend::~SystemMidiBackend() = default;
+
+QStringList SystemMidiBackend::inputNames()
+{
+    return m_devices->inputNames();
+}
+
+QStringList SystemMidiBackend::outputNames()
+{
+    return QStringList{synthName()} + m_devices->outputNames();
+}
+
+QString SystemMidiBackend::mapperName()
+{
+    return QStringLiteral("MIDI Mapper");
+}
+
+bool SystemMidiBackend::openInput(int index, MessageHandler handler)
+{
+    return m_devices->openInput(index, std::move(handler));
+}
+
+void SystemMidiBackend::closeInput()
+{
+    m_devices->closeInput();
+}
+
+bool SystemMidiBackend::openOutput(int index)
+{
+    if (m_output != Target::None) {
+        try {
+            closeOutput();
+        } catch (...) {
+            m_output = Target::None;
+        }
+    }
+    if (index == -1 || index == 0) {
+        if (!m_synth->open())
+            return false;
+        m_output = Target::Synth;
+        return true;
+    }
+    if (index < 0 || !m_devices->openOutput(index - 1))
+        return false;
+    m_output = Target::Device;
+    return true;
+}
+
+void SystemMidiBackend::closeOutput()
+{
+    switch (m_output) {
+    case Target::Synth:
+        m_synth->close();
+        break;
+    case Target::Device:
+        m_devices->closeOutput();
+        break;
+    case Target::None:
+        break;
+    }
+    m_output = Target::None;
+}
+
+void SystemMidiBackend::sendOutput(std::span<const std::uint8_t> message)
+{
+    switch (m_output) {
+    case Target::Synth:
+        m_synth->send(message);
+        return;
+    case Target::Device:
+        m_devices->sendOutput(message);
+        return;
+    case Target::None:
+        break;
+    }
+    throw std::runtime_error("The MIDI output port is not open.");
+}
+
+} // namespace notara::midi

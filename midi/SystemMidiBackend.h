@@ -1,0 +1,42 @@
+#pragma once
+
+#include "midi/MidiBackend.h"
+
+#include <memory>
+
+namespace notara::midi {
+
+class SynthOutput;
+
+// What Notara plays through: the inputs are the system's MIDI inputs; output
+// device 0 is the built-in synthesizer, followed by the system's MIDI
+// outputs. The default mapper plays through the built-in synthesizer too, so
+// a fresh machine sounds with nothing else installed.
+class SystemMidiBackend final : public MidiBackend {
+public:
+    static QString synthName() { return QStringLiteral("Notara GM Synth"); }
+
+    SystemMidiBackend();
+    SystemMidiBackend(std::unique_ptr<MidiBackend> devices, std::unique_ptr<SynthOutput> synth);
+    ~SystemMidiBackend() override;
+
+    QStringList inputNames() override;
+    QStringList outputNames() override;
+    QString mapperName() override;
+
+    bool openInput(int index, MessageHandler handler) override;
+    void closeInput() override;
+
+    bool openOutput(int index) override;
+    void closeOutput() override;
+    void sendOutput(std::span<const std::uint8_t> message) override;
+
+private:
+    enum class Target { None, Synth, Device };
+
+    std::unique_ptr<MidiBackend> m_devices;
+    std::unique_ptr<SynthOutput> m_synth;
+    Target m_output = Target::None;
+};
+
+} // namespace notara::midi

@@ -1,0 +1,169 @@
+#include "app/Links.h"
+#include "app/PictureBox.h"
+#include "app/Resources.h"
+#include "app/uAbout.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using notara::app::RecordingLinkOpener;
+using notara::app::TForm2;
+
+namespace {
+
+struct ControlCase {
+    const char* name;
+    QRect geometry;
+    const char* text;
+    int pixelSize;
+    bool bold;
+    bool underline;
+    bool transparent;
+    bool link;
+};
+
+const ControlCase ControlCases[] = {
+    {"lbl1", {128, 16, 241, 25}, "NotaraV1.0", 20, true, false, true, false},
+    {"lbl4", {128, 48, 33, 13}, "Notara", 11, false, false, false, false},
+    {"lbl5", {176, 48, 97, 13}, "2010年08月25日", 11, false, false, false, false},
+    {"lbl6", {280, 48, 73, 13}, "info@example.com", 11, false, false, false, false},
+    {"lbl2", {128, 72, 249, 17}, "https://www.example.com/", 16, true, true, true, true},
+    {"lbl3", {128, 104, 257, 13}, "本产品由Kelvara手卷钢琴定制", 11, false, true, true, true},
+};
+
+template <typename T = QWidget>
+T* control(QWidget& form, const char* name)
+{
+    auto* found = form.findChild<T*>(QLatin1String(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+} // namespace
+
+TEST(AboutWindow, TitleFrameAndControls)
+{
+    RecordingLinkOpener opener;
+    TForm2 form(opener);
+    EXPECT_EQ(form.objectName(), QStringLiteral("Form2"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Form2"));
+    EXPECT_EQ(form.parent(), nullptr);
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowSystemMenuHint);
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_NE(form.minimumSize(), form.maximumSize()) << "the frame is sizeable";
+    EXPECT_EQ(form.font().pixelSize(), 11);
+    EXPECT_EQ(form.font().families().value(0), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(form.palette().color(QPalette::Window), form.palette().color(QPalette::Button));
+
+    for (const ControlCase& c : ControlCases) {
+        SCOPED_TRACE(c.name);
+        auto* label = control<QLabel>(form, c.name);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->geometry(), c.geometry);
+        EXPECT_EQ(label->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(label->font().pixelSize(), c.pixelSize);
+        EXPECT_EQ(label->font().bold(), c.bold);
+        EXPECT_EQ(label->font().underline(), c.underline);
+        EXPECT_EQ(label->autoFillBackground(), !c.transparent);
+        EXPECT_FALSE(label->wordWrap());
+        EXPECT_EQ(label->cursor().shape(), c.link ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        EXPECT_EQ(label->foregroundRole(), c.link ? QPalette::Link : QPalette::WindowText);
+    }
+    EXPECT_EQ(control<QLabel>(form, "lbl1")->font().families().value(0), QStringLiteral("Adobe 黑体 Std R"));
+    EXPECT_EQ(control<QLabel>(form, "lbl2")->font().families().value(0), QStringLiteral("创艺繁仿宋"));
+
+    auto* img1 = control<notara::app::PictureBox>(form, "img1");
+    ASSERT_NE(img1, nullptr);
+    EXPECT_EQ(img1->geometry(), QRect(24, 16, 65, 65));
+    EXPECT_FALSE(img1->autoFillBackground());
+    EXPECT_EQ(img1->picture(), notara::loadImageResource(QStringLiteral("UI"), QStringLiteral("LOGO")));
+    EXPECT_EQ(img1->picture().size(), QSize(64, 64));
+    EXPECT_TRUE(img1->picture().hasAlphaChannel());
+
+    auto* btn1 = control<QPushButton>(form, "btn1");
+    ASSERT_NE(btn1, nullptr);
+    EXPECT_EQ(btn1->geometry(), QRect(184, 136, 75, 25));
+    EXPECT_EQ(btn1->text(), QStringLiteral("确定"));
+    EXPECT_EQ(form.focusWidget(), btn1);
+}
+
+TEST(AboutWindow, OneInstanceReopensModallyWhereItWasLeft)
+{
+    struct Opening {
+        QPoint expectedPlace;
+        QPoint moveTo;
+        bool byCloseBox;
+    };
+    const Opening openings[] = {
+        {{478, 376}, {300, 200}, false},
+        {{300, 200}, {120, 90}, true},
+        {{120, 90}, {120, 90}, false},
+    };
+
+    RecordingLinkOpener opener;
+    std::unique_ptr<TForm2> about;
+    TForm2* first = nullptr;
+    for (const Opening& o : openings) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            seen = true;
+            // Whatever is checked here, the window is closed so exec returns.
+            TForm2* form = about.get();
+            EXPECT_EQ(QApplication::activeModalWidget(), form);
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_EQ(form->pos(), o.expectedPlace);
+            EXPECT_EQ(form->frameGeometry().size(), QSize(451, 216));
+            form->move(o.moveTo);
+            if (o.byCloseBox)
+                form->close();
+            else
+                QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("btn1")), Qt::LeftButton);
+            if (form->isVisible())
+                form->done(0);
+        });
+        notara::app::openAboutModally(about, opener);
+        ASSERT_TRUE(seen);
+        ASSERT_NE(about, nullptr);
+        if (!first)
+            first = about.get();
+        EXPECT_EQ(about.get(), first) << "the same instance every time";
+        EXPECT_TRUE(about->isHidden());
+    }
+    EXPECT_TRUE(opener.opened.isEmpty());
+}
+
+TEST(AboutWindow, LinkLabelsOpenTheirAddresses)
+{
+    struct ClickCase {
+        const char* label;
+        const char* caption; // lbl2's caption before the click; null keeps it
+        Qt::MouseButton button;
+        QStringList opened;
+    };
+    const ClickCase cases[] = {
+        {"lbl2", nullptr, Qt::LeftButton, {QStringLiteral("https://www.example.com/?asker=Notara")}},
+        {"lbl3", nullptr, Qt::LeftButton, {QStringLiteral("https://shop.example.com/?asker=Notara")}},
+        {"lbl2", nullptr, Qt::RightButton, {}},
+        {"lbl2", "https://other.example.com/", Qt::LeftButton, {QStringLiteral("https://other.example.com/?asker=Notara")}},
+        {"lbl2", "javascript:alert(1)//", Qt::LeftButton, {}},
+        {"lbl4", nullptr, Qt::LeftButton, {}},
+    };
+
+    for (const ClickCase& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + " " + (c.caption ? c.caption : ""));
+        RecordingLinkOpener opener;
+        TForm2 form(opener);
+        form.show();
+        if (c.caption)
+            control<QLabel>(form, "lbl2")->setText(QString::fromUtf8(c.caption));
+        QTest::mouseClick(control(form, c.label), c.button);
+        EXPECT_EQ(opener.opened, c.opened);
+        EXPECT_TRUE(form.isVisible()) << "a link leaves the window open";
+    }
+}

@@ -1,0 +1,215 @@
+#include "app/PictureBox.h"
+#include "app/uMain.h"
+#include "drill/NotePictures.h"
+#include "drill/Pitch.h"
+#include "keyboard/PianoButton.h"
+#include "midi/MidiPorts.h"
+#include "support/FakePlatform.h"
+
+#include <QKeyEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using notara::app::TMainForm;
+using notara::testing::FakePlatform;
+using Bytes = notara::testing::FakeMidiBackend::Bytes;
+using Sent = std::vector<Bytes>;
+
+namespace {
+
+const Bytes ProgramChange{0xC0, 0x00};
+const Bytes AllNotesOff{0xB0, 0x7B, 0x00};
+Bytes noteOn(int note) { return {0x90, static_cast<std::uint8_t>(note), 0x7F}; }
+
+struct KeyRig {
+    explicit KeyRig(bool outputPresent = true)
+    {
+        if (outputPresent)
+            fake.midi.outputs = {"Synth"};
+        form = std::make_unique<TMainForm>(fake.platform);
+        form->show();
+        fake.midi.sent.clear();
+    }
+
+    QPoint centreOf(int note)
+    {
+        auto* key = form->keyButton(note);
+        // Low on the key, below any black key beside it.
+        const QPoint local(key->width() / 2, key->height() - 10);
+        return key->mapTo(form.get(), local);
+    }
+    QImage normalOf(int note) { return form->keyButton(note)->imageNormal(); }
+    bool looksPressed(int note)
+    {
+        const auto& s = form->state();
+        return normalOf(note) == (notara::drill::IsNatural(note) ? s.WhiteKeyDownPicture : s.BlackKeyDownPicture);
+    }
+    QImage namePicture() { return form->findChild<notara::app::PictureBox*>(QStringLiteral("imgNick"))->picture(); }
+
+    FakePlatform fake;
+    std::unique_ptr<TMainForm> form;
+};
+
+} // namespace
+
+TEST(KeyPress, LeftClickSoundsThenClicksThenSilences)
+{
+    KeyRig rig;
+    QWindow* window = rig.form->windowHandle();
+    const QPoint at = rig.centreOf(60);
+    QTest::mouseMove(window, at);
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    EXPECT_EQ(rig.fake.midi.sent, (Sent{ProgramChange, AllNotesOff, noteOn(0x3C)}));
+    EXPECT_TRUE(rig.looksPressed(60));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+    EXPECT_EQ(rig.fake.midi.sent, (Sent{ProgramChange, AllNotesOff, noteOn(0x3C), AllNotesOff}));
+    EXPECT_FALSE(rig.looksPressed(60));
+    EXPECT_EQ(rig.namePicture(), notara::drill::LoadJpegResource(QStringLiteral("yinfu560")))
+        << "the click reached the idle run";
+}
+
+TEST(KeyPress, BlackKeyShowsTheBlackPressedSkin)
+{
+    KeyRig rig;
+    QWindow* window = rig.form->windowHandle();
+    auto* key = rig.form->keyButton(37);
+    const QPoint at = key->mapTo(rig.form.get(), QPoint(key->width() / 2, key->height() / 2));
+    QTest::mouseMove(window, at);
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    EXPECT_EQ(rig.fake.midi.sent.back(), noteOn(0x25));
+    EXPECT_TRUE(rig.looksPressed(37));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+}
+
+TEST(KeyPress, ReleaseOffTheKeySoundsAndStopsButIsNoClick)
+{
+    KeyRig rig;
+    QWindow* window = rig.form->windowHandle();
+    const QImage nameBefore = rig.namePicture();
+    const QPoint at = rig.centreOf(40);
+    const QPoint away = at + QPoint(0, 200);
+    QTest::mouseMove(window, at);
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    QTest::mouseMove(window, away);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, away);
+    EXPECT_EQ(rig.fake.midi.sent, (Sent{ProgramChange, AllNotesOff, noteOn(40), AllNotesOff}));
+    EXPECT_FALSE(rig.looksPressed(40));
+    EXPECT_EQ(rig.namePicture(), nameBefore);
+}
+
+TEST(KeyPress, RightClickDoesNothing)
+{
+    KeyRig rig;
+    QWindow* window = rig.form->windowHandle();
+    const QPoint at = rig.centreOf(60);
+    QTest::mouseMove(window, at);
+    QTest::mouseClick(window, Qt::RightButton, {}, at);
+    EXPECT_TRUE(rig.fake.midi.sent.empty());
+    EXPECT_FALSE(rig.looksPressed(60));
+}
+
+TEST(KeyPress, ClosedPortShowsTheKeyAndSendsNothing)
+{
+    KeyRig rig(false);
+    ASSERT_FALSE(rig.form->state().MidiOutputOpen);
+    QWindow* window = rig.form->windowHandle();
+    const QPoint at = rig.centreOf(60);
+    QTest::mouseMove(window, at);
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    EXPECT_TRUE(rig.looksPressed(60));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+    EXPECT_TRUE(rig.fake.midi.sent.empty());
+    EXPECT_TRUE(rig.fake.dialogs.shown.empty());
+    EXPECT_EQ(rig.namePicture(), notara::drill::LoadJpegResource(QStringLiteral("yinfu560")));
+}
+
+TEST(KeyPress, RejectedSendShowsTheErrorAfterThePictureChanged)
+{
+    KeyRig rig;
+    rig.fake.midi.sendThrows = true;
+    EXPECT_THROW(rig.form->actKeyMouseDownExecute(rig.form->keyButton(60), Qt::LeftButton,
+                                                  notara::keyboard::ShiftFlag::Left, -1, -1),
+                 notara::midi::EMidiOutputError);
+    EXPECT_TRUE(rig.looksPressed(60));
+    EXPECT_TRUE(rig.fake.midi.sent.empty());
+    // Through the key's own signal the error reaches the standard error box.
+    emit rig.form->keyButton(62)->mouseDown(rig.form->keyButton(62), Qt::LeftButton,
+                                            notara::keyboard::ShiftFlag::Left, 1, 1);
+    ASSERT_EQ(rig.fake.dialogs.shown.size(), 1u);
+    EXPECT_EQ(rig.fake.dialogs.shown[0].text, QStringLiteral("The device was removed."));
+    EXPECT_TRUE(rig.looksPressed(62));
+}
+
+TEST(KeyPress, NotAKeyOrNotTheLeftButtonIsIgnored)
+{
+    KeyRig rig;
+    rig.form->actKeyMouseDownExecute(rig.form.get(), Qt::LeftButton, {}, 0, 0);
+    rig.form->actKeyMouseDownExecute(rig.form->keyButton(60), Qt::MiddleButton, {}, 0, 0);
+    rig.form->actKeyMouseUpExecute(rig.form->keyButton(60), Qt::RightButton, {}, 0, 0);
+    EXPECT_TRUE(rig.fake.midi.sent.empty());
+    EXPECT_FALSE(rig.looksPressed(60));
+}
+
+TEST(ComputerKeyboard, HeldKeysTogetherSoundOneNoteAtATime)
+{
+    KeyRig rig;
+    QTest::keyPress(rig.form.get(), Qt::Key_Z);
+    QTest::keyPress(rig.form.get(), Qt::Key_S);
+    QTest::keyRelease(rig.form.get(), Qt::Key_Z);
+    EXPECT_TRUE(rig.looksPressed(37)) << "S is still held";
+    EXPECT_FALSE(rig.looksPressed(36));
+    QTest::keyRelease(rig.form.get(), Qt::Key_S);
+    EXPECT_EQ(rig.fake.midi.sent, (Sent{ProgramChange, AllNotesOff, noteOn(36), ProgramChange, AllNotesOff,
+                                        noteOn(37), AllNotesOff, AllNotesOff}));
+    EXPECT_FALSE(rig.looksPressed(37));
+}
+
+TEST(ComputerKeyboard, ShiftedKeysPlayAsTheirKeyAndRepeatsAreSwallowed)
+{
+    KeyRig rig;
+    QTest::keyPress(rig.form.get(), Qt::Key_Less, Qt::ShiftModifier);
+    EXPECT_EQ(rig.fake.midi.sent.back(), noteOn(48));
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Less, Qt::ShiftModifier, QString(), true);
+    QApplication::sendEvent(rig.form.get(), &repeat);
+    QKeyEvent repeatUp(QEvent::KeyRelease, Qt::Key_Less, Qt::ShiftModifier, QString(), true);
+    QApplication::sendEvent(rig.form.get(), &repeatUp);
+    EXPECT_EQ(rig.fake.midi.sent.size(), 3u) << "auto-repeats press nothing";
+    QTest::keyRelease(rig.form.get(), Qt::Key_Less, Qt::ShiftModifier);
+    EXPECT_EQ(rig.fake.midi.sent.size(), 4u);
+    QTest::keyClick(rig.form.get(), Qt::Key_A);
+    EXPECT_EQ(rig.fake.midi.sent.size(), 4u) << "A is not mapped";
+}
+
+TEST(ComputerKeyboard, KeysNeverAnswerTheDrill)
+{
+    KeyRig rig;
+    rig.form->actStartExecute();
+    rig.form->tmrShowAnswerTimer();
+    const int target = rig.form->state().TargetNote;
+    for (int code = 0; code < 223; ++code) {
+        if (const auto index = rig.form->keyMap().keyIndexFor(code); index && *index + 36 == target) {
+            rig.form->FormKeyDown(code);
+            rig.form->FormKeyUp(code);
+        }
+    }
+    EXPECT_EQ(rig.form->state().RightCount, 0);
+    EXPECT_TRUE(rig.form->findChild<QWidget*>(QStringLiteral("pngBtnShow"))->isHidden());
+}
+
+TEST(ComputerKeyboard, MapFileBesideTheExecutable)
+{
+    FakePlatform fake;
+    fake.midi.outputs = {"Synth"};
+    QFile file(fake.folder.filePath(QStringLiteral("keymap.conf")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Map]\n70=5\n65=999\n66=abc\n");
+    file.close();
+    TMainForm form(fake.platform);
+    fake.midi.sent.clear();
+    form.FormKeyDown(70);
+    EXPECT_EQ(fake.midi.sent.back(), noteOn(41));
+    form.FormKeyDown(65);
+    form.FormKeyDown(66);
+    form.FormKeyDown(100000);
+    EXPECT_EQ(fake.midi.sent.size(), 3u) << "values that are no key index and codes beyond the table press nothing";
+}

@@ -1,0 +1,251 @@
+#include "app/PictureBox.h"
+#include "app/uMain.h"
+#include "drill/NotePictures.h"
+#include "drill/Pitch.h"
+#include "keyboard/PianoButton.h"
+#include "support/FakePlatform.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using notara::app::TMainForm;
+using notara::testing::FakePlatform;
+using Bytes = notara::testing::FakeMidiBackend::Bytes;
+
+namespace {
+
+// A main window with an open output that records every byte it is sent.
+struct RunRig {
+    RunRig()
+    {
+        fake.midi.outputs = {"Synth"};
+        form = std::make_unique<TMainForm>(fake.platform);
+        fake.midi.sent.clear();
+    }
+
+    QTimer* timer(const char* name) { return form->findChild<QTimer*>(QLatin1String(name)); }
+    QLabel* label(const char* name) { return form->findChild<QLabel*>(QLatin1String(name)); }
+    QWidget* widget(const char* name) { return form->findChild<QWidget*>(QLatin1String(name)); }
+    const notara::drill::DrillState& state() { return form->state(); }
+    void click(int note) { form->actKeyDownExecute(form->keyButton(note)); }
+    int wrongNote() { return state().TargetNote == 60 ? 61 : 60; }
+
+    // What a learner sees and what runs, in one line.
+    QString summary()
+    {
+        auto* mark = form->findChild<notara::keyboard::TPianoButton*>(QStringLiteral("pngBtnShow"));
+        auto* right = form->findChild<notara::keyboard::TPianoButton*>(QStringLiteral("pngBtnRight"));
+        const QString markText = mark->isHidden() ? "-" : (mark->imageNormal() == right->imageNormal() ? "right" : "wrong");
+        return QStringLiteral("right %1 wrong %2 turn %3 | labels %4/%5 | mark %6 | advance %7 answer %8")
+            .arg(state().RightCount)
+            .arg(state().WrongCount)
+            .arg(state().TurnCount)
+            .arg(label("lblScore")->text(), label("lblWrong")->text(), markText)
+            .arg(timer("tmrShowAnswer")->isActive() ? "on" : "off",
+                 timer("tmrShowYinFu")->isActive() ? "on" : "off");
+    }
+
+    FakePlatform fake;
+    std::unique_ptr<TMainForm> form;
+};
+
+QImage pressedSkin(const notara::drill::DrillState& state, int note)
+{
+    return notara::drill::IsNatural(note) ? state.WhiteKeyDownPicture : state.BlackKeyDownPicture;
+}
+
+QImage restSkin(const notara::drill::DrillState& state, int note)
+{
+    return notara::drill::IsNatural(note) ? state.WhiteKeyPicture : state.BlackKeyPicture;
+}
+
+} // namespace
+
+struct RunStep {
+    const char* action; // start, target, wrong, timeout, advance, stop, button
+    const char* expected;
+};
+
+TEST(PracticeRun, WalksTheStateTable)
+{
+    const RunStep steps[] = {
+        {"start", "right 0 wrong 0 turn 0 | labels 0/0 | mark - | advance on answer off"},
+        // A click in the lead-in is judged against no note.
+        {"wrong", "right 0 wrong 0 turn 0 | labels 0/0 | mark wrong | advance on answer off"},
+        {"advance", "right 0 wrong 0 turn 1 | labels 0/0 | mark - | advance off answer on"},
+        // Two right clicks count twice; each restarts the advance.
+        {"target", "right 1 wrong 0 turn 1 | labels 0/0 | mark right | advance on answer off"},
+        {"target", "right 2 wrong 0 turn 1 | labels 0/0 | mark right | advance on answer off"},
+        {"advance", "right 2 wrong 0 turn 2 | labels 2/0 | mark - | advance off answer on"},
+        // Wrong then right: one right, no wrong.
+        {"wrong", "right 2 wrong 0 turn 2 | labels 2/0 | mark wrong | advance on answer off"},
+        {"target", "right 3 wrong 0 turn 2 | labels 2/0 | mark right | advance on answer off"},
+        {"advance", "right 3 wrong 0 turn 3 | labels 3/0 | mark - | advance off answer on"},
+        // Right then wrong: one right and one wrong.
+        {"target", "right 4 wrong 0 turn 3 | labels 3/0 | mark right | advance on answer off"},
+        {"wrong", "right 4 wrong 0 turn 3 | labels 3/0 | mark wrong | advance on answer off"},
+        {"advance", "right 4 wrong 1 turn 4 | labels 4/1 | mark - | advance off answer on"},
+        // Time out: the right key is revealed and a wrong is counted.
+        {"timeout", "right 4 wrong 1 turn 4 | labels 4/1 | mark - | advance on answer off"},
+        {"advance", "right 4 wrong 2 turn 5 | labels 4/2 | mark - | advance off answer on"},
+        // A right click in the 200 ms after a time-out still counts as right.
+        {"timeout", "right 4 wrong 2 turn 5 | labels 4/2 | mark - | advance on answer off"},
+        {"target", "right 5 wrong 2 turn 5 | labels 4/2 | mark right | advance on answer off"},
+        {"advance", "right 5 wrong 2 turn 6 | labels 5/2 | mark - | advance off answer on"},
+        // A right answer in the last 200 ms before a stop is not on the label.
+        {"target", "right 6 wrong 2 turn 6 | labels 5/2 | mark right | advance on answer off"},
+        {"stop", "right 0 wrong 0 turn 0 | labels 5/2 | mark right | advance off answer off"},
+    };
+    RunRig rig;
+    for (const RunStep& step : steps) {
+        const QString action = QLatin1String(step.action);
+        if (action == "start")
+            rig.form->findChild<QAction*>(QStringLiteral("actStart"))->trigger();
+        else if (action == "target")
+            rig.click(rig.state().TargetNote);
+        else if (action == "wrong")
+            rig.click(rig.wrongNote());
+        else if (action == "timeout")
+            rig.form->tmrShowYinFuTimer();
+        else if (action == "advance")
+            rig.form->tmrShowAnswerTimer();
+        else if (action == "stop")
+            rig.form->findChild<QAction*>(QStringLiteral("actStop"))->trigger();
+        EXPECT_EQ(rig.summary(), QLatin1String(step.expected)) << "after " << step.action;
+    }
+    EXPECT_TRUE(rig.fake.dialogs.shown.empty());
+}
+
+TEST(PracticeRun, TimeOutPressesTheRightKeyAndTheAdvanceReleasesIt)
+{
+    RunRig rig;
+    rig.form->actStartExecute();
+    rig.form->tmrShowAnswerTimer();
+    const int target = rig.state().TargetNote;
+    rig.fake.midi.sent.clear();
+    rig.form->tmrShowYinFuTimer();
+    EXPECT_EQ(rig.fake.midi.sent, (std::vector<Bytes>{{0xC0, 0x00}, {0xB0, 0x7B, 0x00},
+                                                      {0x90, static_cast<std::uint8_t>(target), 0x7F}}));
+    EXPECT_EQ(rig.form->keyButton(target)->imageNormal(), pressedSkin(rig.state(), target));
+
+    rig.fake.midi.sent.clear();
+    rig.form->tmrShowAnswerTimer();
+    EXPECT_EQ(rig.fake.midi.sent, (std::vector<Bytes>{{0xB0, 0x7B, 0x00}}));
+    EXPECT_EQ(rig.form->keyButton(target)->imageNormal(), restSkin(rig.state(), target));
+    EXPECT_EQ(rig.state().WrongCount, 1);
+}
+
+TEST(PracticeRun, WrongClickDoesNotShowTheRightKey)
+{
+    RunRig rig;
+    rig.form->actStartExecute();
+    rig.form->tmrShowAnswerTimer();
+    const int target = rig.state().TargetNote;
+    rig.click(rig.wrongNote());
+    EXPECT_FALSE(rig.form->keyButton(target)->imageNormal() == pressedSkin(rig.state(), target));
+    rig.fake.midi.sent.clear();
+    rig.form->tmrShowAnswerTimer();
+    EXPECT_EQ(rig.state().WrongCount, 1);
+    EXPECT_EQ(rig.fake.midi.sent, (std::vector<Bytes>{{0xB0, 0x7B, 0x00}})) << "the release is all that is sent";
+}
+
+TEST(PracticeRun, JudgesExactlyOneHundredNotesThenStopsItself)
+{
+    RunRig rig;
+    auto* start = rig.form->findChild<QAction*>(QStringLiteral("actStart"));
+    auto* stop = rig.form->findChild<QAction*>(QStringLiteral("actStop"));
+    auto* exit = rig.form->findChild<QAction*>(QStringLiteral("actExit"));
+    rig.form->pngBtnStartClick();
+    EXPECT_FALSE(start->isEnabled());
+    EXPECT_TRUE(stop->isEnabled());
+    EXPECT_FALSE(exit->isEnabled());
+    auto* button = rig.form->findChild<notara::keyboard::TPianoButton*>(QStringLiteral("pngBtnStart"));
+    auto* stopSkin = rig.form->findChild<notara::keyboard::TPianoButton*>(QStringLiteral("pngBtnStartNoSel"));
+    auto* startSkin = rig.form->findChild<notara::keyboard::TPianoButton*>(QStringLiteral("pngBtnStartSel"));
+    EXPECT_EQ(button->imageNormal(), stopSkin->imageNormal());
+
+    int judged = 0;
+    rig.form->tmrShowAnswerTimer();
+    while (rig.state().Practising && judged < 200) {
+        // Every third note is answered right, the others time out.
+        if (judged % 3 == 0)
+            rig.click(rig.state().TargetNote);
+        else
+            rig.form->tmrShowYinFuTimer();
+        ++judged;
+        rig.form->tmrShowAnswerTimer();
+    }
+    EXPECT_EQ(judged, 100);
+    EXPECT_EQ(rig.label("lblScore")->text(), QStringLiteral("34"));
+    EXPECT_EQ(rig.label("lblWrong")->text(), QStringLiteral("66"));
+    EXPECT_EQ(rig.state().RightCount, 0);
+    EXPECT_EQ(rig.state().TurnCount, 0);
+    EXPECT_TRUE(start->isEnabled());
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_EQ(button->imageNormal(), startSkin->imageNormal());
+    EXPECT_FALSE(rig.timer("tmrShowAnswer")->isActive());
+    EXPECT_FALSE(rig.timer("tmrShowYinFu")->isActive());
+    auto* staff = rig.form->findChild<notara::app::PictureBox*>(QStringLiteral("imgYinfu"));
+    EXPECT_EQ(staff->picture(), notara::drill::LoadJpegResource(QStringLiteral("STOP"))) << "the 101st note is never seen";
+}
+
+TEST(PracticeRun, SpeedAppliesFromTheNextNote)
+{
+    RunRig rig;
+    rig.form->actStartExecute();
+    rig.form->tmrShowAnswerTimer();
+    EXPECT_EQ(rig.timer("tmrShowYinFu")->interval(), 4000);
+    rig.form->findChild<QAction*>(QStringLiteral("speedn300"))->trigger();
+    EXPECT_EQ(rig.timer("tmrShowYinFu")->interval(), 4000) << "the note on screen keeps its time";
+    EXPECT_TRUE(rig.timer("tmrShowYinFu")->isActive());
+    rig.click(rig.state().TargetNote);
+    rig.form->tmrShowAnswerTimer();
+    EXPECT_EQ(rig.timer("tmrShowYinFu")->interval(), 300000);
+}
+
+TEST(PracticeRun, IdleClickShowsTheKeysNameAndCountsNothing)
+{
+    RunRig rig;
+    auto* name = rig.form->findChild<notara::app::PictureBox*>(QStringLiteral("imgNick"));
+    auto* staff = rig.form->findChild<notara::app::PictureBox*>(QStringLiteral("imgYinfu"));
+    const QImage staffBefore = staff->picture();
+    rig.click(61);
+    EXPECT_EQ(name->picture(), notara::drill::LoadJpegResource(QStringLiteral("YINFU561")));
+    EXPECT_EQ(staff->picture(), staffBefore);
+    EXPECT_EQ(rig.state().RightCount + rig.state().WrongCount, 0);
+    EXPECT_TRUE(rig.form->findChild<QWidget*>(QStringLiteral("pngBtnShow"))->isHidden());
+}
+
+TEST(PracticeRun, StartButtonStopsARunStartedFromTheMenu)
+{
+    RunRig rig;
+    rig.form->findChild<QAction*>(QStringLiteral("actStart"))->trigger();
+    rig.form->tmrShowAnswerTimer();
+    rig.form->pngBtnStartClick();
+    EXPECT_FALSE(rig.state().Practising);
+    EXPECT_FALSE(rig.timer("tmrShowAnswer")->isActive());
+}
+
+// A send that the open port rejects must not stall the run: the turn closes,
+// the next note comes, and each failure is shown once.
+TEST(PracticeRun, RejectedSendsNeverStallTheRun)
+{
+    RunRig rig;
+    rig.form->actStartExecute();
+    rig.form->tmrShowAnswerTimer();
+    rig.fake.midi.sendThrows = true;
+    rig.form->guarded([&] { rig.form->tmrShowYinFuTimer(); });
+    EXPECT_TRUE(rig.timer("tmrShowAnswer")->isActive());
+    EXPECT_FALSE(rig.timer("tmrShowYinFu")->isActive());
+    ASSERT_EQ(rig.fake.dialogs.shown.size(), 1u);
+    EXPECT_EQ(rig.fake.dialogs.shown[0].text, QStringLiteral("The device was removed."));
+
+    rig.form->guarded([&] { rig.form->tmrShowAnswerTimer(); });
+    EXPECT_EQ(rig.state().WrongCount, 1);
+    EXPECT_EQ(rig.state().TurnCount, 2);
+    EXPECT_FALSE(rig.timer("tmrShowAnswer")->isActive());
+    EXPECT_TRUE(rig.timer("tmrShowYinFu")->isActive());
+    EXPECT_EQ(rig.fake.dialogs.shown.size(), 2u);
+}

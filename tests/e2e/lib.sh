@@ -1,0 +1,230 @@
+# Helpers the end-to-end tests source: a private X server (and JACK server),
+# throw-away copies of the binary, window look-ups and screenshots. Everything
+# started here is stopped again by the EXIT trap, however the test ends.
+# shellcheck shell=bash
+
+set -u -o pipefail
+
+E2E_PIDS=()
+E2E_ROOT=$(mktemp -d "${TMPDIR:-/tmp}/notara-e2e.XXXXXX") || { echo "FAIL: mktemp" >&2; exit 1; }
+
+# Qt warns about a missing or shared runtime folder; mktemp's folder is 0700.
+mkdir -m 0700 "$E2E_ROOT/runtime"
+export XDG_RUNTIME_DIR="$E2E_ROOT/runtime"
+# The real X server only: an inherited offscreen or Wayland platform would
+# show nothing on our display.
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY
+
+NOTARA_LOCK_FILE='/tmp/Notara-{85FB1A76-1B49-42A3-BB20-F9858EF67C53}.lock'
+
+fail() {
+    echo "FAIL: $*" >&2
+    e2e_evidence
+    exit 1
+}
+skip() { echo "SKIP: $*" >&2; exit 77; }
+pass() { echo "PASS: $*"; }
+note() { echo "  .. $*"; }
+
+need_tools() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null 2>&1 || skip "required tool '$tool' is not installed"
+    done
+}
+
+# Stops the process, giving it two seconds to go before it is killed.
+e2e_stop_pid() {
+    local pid=$1 i
+    kill -0 "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null; return 0; }
+    kill -TERM "$pid" 2>/dev/null
+    for ((i = 0; i < 20; i++)); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    return 0
+}
+
+cleanup() {
+    local status=$? i
+    trap - EXIT
+    # Newest first, so the X server outlives its clients.
+    for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+        e2e_stop_pid "${E2E_PIDS[i]}"
+    done
+    E2E_PIDS=()
+    rm -rf "$E2E_ROOT"
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
+
+# What was on our screen when a check failed: the visible windows, and a
+# screenshot if the caller keeps artifacts.
+e2e_evidence() {
+    [[ -n ${XVFB_PID:-} ]] && kill -0 "$XVFB_PID" 2>/dev/null || return 0
+    local id
+    echo "visible windows:" >&2
+    for id in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
+        echo "  $id '$(xdotool getwindowname "$id" 2>/dev/null)'" \
+            "$(xdotool getwindowgeometry "$id" 2>/dev/null | tr -s '\n ' ' ')" >&2
+    done
+    if [[ -n ${NOTARA_E2E_ARTIFACTS:-} ]] && mkdir -p "$NOTARA_E2E_ARTIFACTS"; then
+        local shot
+        shot="$NOTARA_E2E_ARTIFACTS/$(basename "$0" .sh)-failure.png"
+        import -window root "$shot" 2>/dev/null && echo "screenshot at failure: $shot" >&2
+    fi
+    return 0
+}
+
+# spawn LOG CMD ARGS...: runs CMD in the background, output to LOG; the pid is
+# left in SPAWNED_PID (not printed: a command substitution would lose the
+# registration).
+spawn() {
+    local log=$1
+    shift
+    "$@" >"$log" 2>&1 </dev/null &
+    SPAWNED_PID=$!
+    E2E_PIDS+=("$SPAWNED_PID")
+}
+
+# A fresh folder under the test's temporary root.
+e2e_tmpdir() { mktemp -d "$E2E_ROOT/${1:-tmp}.XXXXXX"; }
+
+# start_xvfb [WxH] [extra Xvfb args...]: a private server on a display Xvfb
+# picks itself; exports DISPLAY.
+start_xvfb() {
+    need_tools Xvfb
+    local size=${1:-1280x1024} i display=""
+    shift || true
+    local out="$E2E_ROOT/xvfb.display"
+    : >"$out"
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp "$@" 3>"$out" >"$E2E_ROOT/xvfb.log" 2>&1 </dev/null &
+    XVFB_PID=$!
+    E2E_PIDS+=("$XVFB_PID")
+    # Xvfb writes the number only once it accepts connections.
+    for ((i = 0; i < 200; i++)); do
+        display=$(head -n1 "$out" 2>/dev/null)
+        [[ -n $display && $(wc -l <"$out") -ge 1 ]] && break
+        kill -0 "$XVFB_PID" 2>/dev/null || { cat "$E2E_ROOT/xvfb.log" >&2; fail "Xvfb exited at start"; }
+        sleep 0.05
+    done
+    [[ -n $display ]] || fail "Xvfb did not report a display within 10 s"
+    export DISPLAY=":$display"
+    note "Xvfb $size on $DISPLAY (pid $XVFB_PID)"
+}
+
+# notara_copy: copies $NOTARA_BIN into a fresh folder and prints the copy's
+# path; the settings file the copy writes stays in that folder.
+notara_copy() {
+    [[ -n ${NOTARA_BIN:-} && -x $NOTARA_BIN ]] || fail "NOTARA_BIN is not set to an executable (${NOTARA_BIN:-unset})"
+    local dir
+    dir=$(e2e_tmpdir notara) || fail "mktemp"
+    cp "$NOTARA_BIN" "$dir/Notara" || fail "could not copy $NOTARA_BIN"
+    echo "$dir/Notara"
+}
+
+# Waits until no other Notara on the machine holds the instance lock; a copy
+# of another developer's session would otherwise answer our start.
+wait_instance_lock_free() {
+    local timeout=${1:-60}
+    need_tools flock
+    if [[ -e $NOTARA_LOCK_FILE && ! -O $NOTARA_LOCK_FILE ]]; then
+        skip "$NOTARA_LOCK_FILE belongs to another user"
+    fi
+    flock -w "$timeout" -E 75 "$NOTARA_LOCK_FILE" true
+    case $? in
+        0) return 0 ;;
+        75) skip "another Notara kept the instance lock for ${timeout} s" ;;
+        *) fail "could not test the instance lock $NOTARA_LOCK_FILE" ;;
+    esac
+}
+
+# Escapes a literal for xdotool's extended regular expressions.
+e2e_regex() { printf '%s' "$1" | sed 's/[][\.*^$?+(){}|/]/\\&/g'; }
+
+# find_windows NAME [PID]: the visible windows titled exactly NAME, one id a line.
+find_windows() {
+    local name=$1 pid=${2:-}
+    local args=(search --onlyvisible --name "^$(e2e_regex "$name")\$")
+    [[ -n $pid ]] && args=(search --all --onlyvisible --pid "$pid" --name "^$(e2e_regex "$name")\$")
+    xdotool "${args[@]}" 2>/dev/null
+    return 0
+}
+
+# wait_window NAME [TIMEOUT_S] [PID]: prints the first visible window titled
+# exactly NAME (of process PID if given); returns 1 on timeout.
+wait_window() {
+    local name=$1 timeout=${2:-20} pid=${3:-} ids deadline
+    deadline=$((SECONDS + timeout))
+    while :; do
+        ids=$(find_windows "$name" "$pid")
+        if [[ -n $ids ]]; then
+            head -n1 <<<"$ids"
+            return 0
+        fi
+        ((SECONDS >= deadline)) && return 1
+        sleep 0.1
+    done
+}
+
+# wait_exit PID TIMEOUT_S: returns 0 once the child PID has ended, its status in
+# EXIT_STATUS; 1 if it still runs at the timeout.
+wait_exit() {
+    local pid=$1 timeout=$2 i
+    for ((i = 0; i < timeout * 10; i++)); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid"
+            # shellcheck disable=SC2034 # read by the caller
+            EXIT_STATUS=$?
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+screenshot() {
+    need_tools import
+    import -window root "$1" || fail "screenshot to $1 failed"
+}
+
+# crop_compare SHOT X Y W H REFERENCE: prints the normalised RMSE (0 = equal,
+# 1 = opposite) between the W×H region of SHOT at X,Y and REFERENCE.
+crop_compare() {
+    need_tools compare
+    local shot=$1 x=$2 y=$3 w=$4 h=$5 ref=$6 out
+    # compare exits 1 when the pictures differ at all: only 2 is an error.
+    out=$(compare -metric RMSE "${shot}[${w}x${h}+${x}+${y}]" "$ref" null: 2>&1)
+    [[ $? -le 1 ]] || fail "compare failed: $out"
+    out=${out##*(}
+    out=${out%%)*}
+    [[ $out =~ ^[0-9.e+-]+$ ]] || fail "unexpected compare output: $out"
+    echo "$out"
+}
+
+# less_than A B: floating-point A < B.
+less_than() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
+
+# start_jack: a private JACK server with the dummy driver; exports
+# JACK_DEFAULT_SERVER so every client of this test uses it.
+start_jack() {
+    need_tools jackd jack_lsp
+    local i
+    export JACK_DEFAULT_SERVER="notara-e2e-$$-$RANDOM"
+    # A client must never start a server of its own behind our back.
+    export JACK_NO_START_SERVER=1
+    spawn "$E2E_ROOT/jackd.log" jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256
+    JACK_PID=$SPAWNED_PID
+    for ((i = 0; i < 100; i++)); do
+        jack_lsp >/dev/null 2>&1 && { note "jackd '$JACK_DEFAULT_SERVER' (pid $JACK_PID)"; return 0; }
+        kill -0 "$JACK_PID" 2>/dev/null || { cat "$E2E_ROOT/jackd.log" >&2; fail "jackd exited at start"; }
+        sleep 0.1
+    done
+    cat "$E2E_ROOT/jackd.log" >&2
+    fail "jackd '$JACK_DEFAULT_SERVER' did not answer within 10 s"
+}
