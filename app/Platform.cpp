@@ -1,6 +1,8 @@
 #include "app/Platform.h"
 
 #include "app/Dialogs.h"
+#include "app/Links.h"
+#include "app/UpdateNoticeName.h"
 #include "drill/RandomSource.h"
 #include "midi/SystemMidiBackend.h"
 
@@ -14,6 +16,7 @@ RealPlatform::RealPlatform()
     : m_dialogs(std::make_unique<QtDialogs>())
     , m_random(std::make_unique<drill::MersenneRandom>())
     , m_midi(std::make_unique<midi::SystemMidiBackend>())
+    , m_links(std::make_unique<DesktopLinkOpener>())
 {
 }
 
@@ -28,6 +31,8 @@ Platform RealPlatform::platform() const
         p.screenSize = screen->size();
     p.executablePath = QCoreApplication::applicationFilePath();
     p.midi = m_midi.get();
+    p.links = m_links.get();
+    p.updateNoticeServer = updateNoticeServerName();
     return p;
 }
 

@@ -15,6 +15,7 @@ class MidiBackend;
 namespace notara::app {
 
 class Dialogs;
+class LinkOpener;
 
 // The platform boundaries the main window is handed once, so every handler
 // runs in a test with fakes and no display.
@@ -24,6 +25,9 @@ struct Platform {
     QSize screenSize;         // the whole primary screen, not its work area
     QString executablePath;   // names AppDir and the settings file
     midi::MidiBackend* midi = nullptr;
+    LinkOpener* links = nullptr;
+    // Where other programs send the update notice; empty: nobody can.
+    QString updateNoticeServer;
 };
 
 // The real services: Qt message boxes, a clock-seeded generator, the primary
@@ -38,6 +42,7 @@ private:
     std::unique_ptr<Dialogs> m_dialogs;
     std::unique_ptr<drill::RandomSource> m_random;
     std::unique_ptr<midi::MidiBackend> m_midi;
+    std::unique_ptr<LinkOpener> m_links;
 };
 
 } // namespace notara::app

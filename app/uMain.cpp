@@ -6,7 +6,10 @@
 #include "app/PictureBox.h"
 #include "app/Resources.h"
 #include "app/Settings.h"
+#include "app/UpdateNotice.h"
+#include "app/uAbout.h"
 #include "midi/MidiPorts.h"
+#include "midi/uUSBClass.h"
 #include "drill/NickPanel.h"
 #include "drill/Pitch.h"
 #include "drill/RandomSource.h"
@@ -103,6 +106,8 @@ void TMainForm::createControls()
     };
     imgYinfu = makeSlot("imgYinfu", 296);
     imgNick = makeSlot("imgNick", 568);
+    connect(imgYinfu, &PictureBox::clicked, this, [this] { guarded([&] { imgYinfuClick(); }); });
+    connect(imgNick, &PictureBox::clicked, this, [this] { guarded([&] { imgNickClick(); }); });
     imgNick->hide();
 
     auto makeButton = [this](const char* name, const QRect& rect, const QString& skin) {
@@ -184,7 +189,7 @@ void TMainForm::createTimers()
     tmrShowKeyNick = makeTimer("tmrShowKeyNick", 8, &TMainForm::tmrShowKeyNickTimer);
     tmrShowYinFu = makeTimer("tmrShowYinFu", 3000, &TMainForm::tmrShowYinFuTimer);
     tmrShowAnswer = makeTimer("tmrShowAnswer", 200, &TMainForm::tmrShowAnswerTimer);
-    tmrAutoConnMidi = makeTimer("tmrAutoConnMidi", 1000, nullptr);
+    tmrAutoConnMidi = makeTimer("tmrAutoConnMidi", 1000, &TMainForm::tmrAutoConnMidiTimer);
 }
 
 void TMainForm::enableTimer(QTimer* timer)
@@ -296,6 +301,9 @@ void TMainForm::FormCreate()
     m_state.MidiInputPresent = false;
     lblMidiStatus->clear();
 
+    // 15.
+    guarded([&] { createUsbWatcher(); });
+
     // 16.-17. The MIDI ports, listed and connected.
     guarded([&] {
         m_midiInput = std::make_unique<midi::TMidiInput>(*m_platform.midi);
@@ -326,6 +334,15 @@ void TMainForm::FormCreate()
 
     // 22.
     SetRunningState(false);
+
+    // Other programs may now send the update notice.
+    if (!m_platform.updateNoticeServer.isEmpty()) {
+        UpdateNoticeServer::Options options;
+        options.serverName = m_platform.updateNoticeServer;
+        m_updateNotice = std::make_unique<UpdateNoticeServer>(
+            [this] { guarded([&] { WMUpdateDone(); }); }, options);
+        m_updateNotice->listen();
+    }
 }
 
 void TMainForm::FormDestroy()
@@ -334,6 +351,7 @@ void TMainForm::FormDestroy()
         return;
     m_destroyed = true;
     guarded([&] { DisconnectMidi(); });
+    m_usbWatcher.reset();
     guarded([&] { SaveSettings(); });
 }
 

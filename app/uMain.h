@@ -27,11 +27,14 @@ class TPianoButton;
 namespace notara::midi {
 class TMidiInput;
 class TMidiOutput;
+class TUsbClass;
 }
 
 namespace notara::app {
 
 class PictureBox;
+class TForm2;
+class UpdateNoticeServer;
 
 // The main window: it owns the drill state, the controls, the menus and the
 // timers, runs start-up and shut-down in their fixed order and wires the
@@ -94,6 +97,23 @@ public:
     midi::TMidiOutput* midiOutputPort() const { return m_midiOutput.get(); }
     const midi::MidiConnection* midiConnection() const { return m_midiConnection.get(); }
 
+    // USB hot-plug.
+    void UsbDeviceArrived(QObject* sender, const QString& description, const QString& storageDescription,
+                          const QString& storageFriendlyName, const QString& locationInformation);
+    void UsbDeviceRemoved(QObject* sender, const QString& description, const QString& storageDescription,
+                          const QString& storageFriendlyName, const QString& locationInformation);
+    void tmrAutoConnMidiTimer();
+    midi::TUsbClass* usbWatcher() const { return m_usbWatcher.get(); }
+
+    // About window, links and the update notice.
+    void actAboutExecute();
+    void N28Click();
+    void actCheckUpdateExecute();
+    void WMUpdateDone();
+    void imgYinfuClick();
+    void imgNickClick();
+    TForm2* aboutWindow() const { return m_about.get(); }
+
     // Computer keyboard, by virtual-key code.
     void FormKeyDown(int keyCode);
     void FormKeyUp(int keyCode);
@@ -147,6 +167,7 @@ private:
     void createControls();
     void createMenus();
     void createTimers();
+    void createUsbWatcher();
     void showError(const QString& message);
     // A window-message timer: enabling one that runs leaves its period alone.
     static void enableTimer(QTimer* timer);
@@ -162,6 +183,9 @@ private:
     std::unique_ptr<midi::TMidiOutput> m_midiOutput;
     std::unique_ptr<midi::MidiConnection> m_midiConnection;
     std::unique_ptr<midi::MidiKeyboardInput> m_midiKeyboard;
+    std::unique_ptr<midi::TUsbClass> m_usbWatcher;
+    std::unique_ptr<TForm2> m_about;
+    std::unique_ptr<UpdateNoticeServer> m_updateNotice;
     drill::PracticeRun m_run;
 
     // Controls, named as the handlers know them.

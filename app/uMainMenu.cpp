@@ -108,7 +108,9 @@ void TMainForm::createMenus()
     actHelpKey->setEnabled(false);
     help->addSeparator()->setObjectName(QStringLiteral("N16"));
     N28 = addCommand(help, "N28", "检查更新");
+    connect(N28, &QAction::triggered, this, [this] { guarded([&] { N28Click(); }); });
     actAbout = addCommand(help, "actAbout", "关于");
+    connect(actAbout, &QAction::triggered, this, [this] { guarded([&] { actAboutExecute(); }); });
 }
 
 } // namespace notara::app

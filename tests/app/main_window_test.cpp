@@ -235,3 +235,42 @@ TEST(MainWindow, ExitClosesTheWindow)
     action(form, "actExit")->trigger();
     EXPECT_FALSE(form.isVisible());
 }
+
+TEST(MainWindow, PicturesOpenTheShopAlsoDuringARun)
+{
+    FakePlatform fake;
+    TMainForm form(fake.platform);
+    form.show();
+    form.actStartExecute();
+    form.tmrShowAnswerTimer();
+    QWindow* window = form.windowHandle();
+    auto* staff = control(form, "imgYinfu");
+    const QPoint at = staff->mapTo(&form, QPoint(100, 100));
+    QTest::mouseMove(window, at);
+    QTest::mouseClick(window, Qt::LeftButton, {}, at);
+    for (int tick = 0; tick < 100 && form.findChild<QTimer*>(QStringLiteral("tmrShowNick"))->isActive(); ++tick)
+        form.tmrShowNickTimer();
+    auto* name = control(form, "imgNick");
+    const QPoint nameAt = name->mapTo(&form, QPoint(100, 100));
+    QTest::mouseMove(window, nameAt);
+    QTest::mouseClick(window, Qt::LeftButton, {}, nameAt);
+    EXPECT_EQ(fake.links.opened, QStringList({"https://shop.example.com/?asker=Notara",
+                                              "https://item.example.com/item.htm?id=100000&asker=Notara"}));
+    EXPECT_TRUE(form.state().Practising) << "the run goes on";
+}
+
+TEST(MainWindow, UpdateNoticeShownOncePerMessageAfterARequest)
+{
+    FakePlatform fake;
+    TMainForm form(fake.platform);
+    form.WMUpdateDone();
+    EXPECT_TRUE(fake.dialogs.shown.empty()) << "no request, nothing shown";
+    action(form, "N28")->trigger();
+    action(form, "N28")->trigger();
+    EXPECT_TRUE(fake.dialogs.shown.empty()) << "the request itself shows nothing";
+    form.WMUpdateDone();
+    form.WMUpdateDone();
+    ASSERT_EQ(fake.dialogs.shown.size(), 1u);
+    EXPECT_EQ(fake.dialogs.shown[0],
+              (notara::app::RecordingDialogs::Shown{"Notarav1.0 Beta", "更新完成，已经是最新版本了！", DialogIcon::None}));
+}

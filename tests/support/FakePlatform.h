@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Dialogs.h"
+#include "app/Links.h"
 #include "app/Platform.h"
 #include "drill/RandomSource.h"
 #include "support/FakeMidiBackend.h"
@@ -21,12 +22,14 @@ struct FakePlatform {
         platform.screenSize = screen;
         platform.executablePath = folder.filePath(QStringLiteral("Notara"));
         platform.midi = &midi;
+        platform.links = &links;
     }
 
     app::RecordingDialogs dialogs;
     drill::FixedSeedRandom random;
     QTemporaryDir folder;
     FakeMidiBackend midi;
+    app::RecordingLinkOpener links;
     app::Platform platform;
 };
 
