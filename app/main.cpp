@@ -3,6 +3,7 @@
 #include "app/Dialogs.h"
 #include "app/InstanceGuard.h"
 #include "app/Platform.h"
+#include "app/TerminationSignals.h"
 #include "app/uMain.h"
 
 #include <QApplication>
@@ -24,6 +25,10 @@ int main(int argc, char* argv[])
     setApplicationTitle(QStringLiteral("Notarav1.0"));
     RealPlatform platform;
     auto form = std::make_unique<TMainForm>(platform.platform());
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, form.get(), &QWidget::close);
+    // A session that ends asks the window to close like its close box does.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, form.get(), [&form] { form->close(); });
     form->show();
     const int result = app.exec();
 
