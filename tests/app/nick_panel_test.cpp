@@ -1,0 +1,151 @@
+#include "app/PictureBox.h"
+#include "app/uMain.h"
+#include "drill/NotePictures.h"
+#include "keyboard/PianoButton.h"
+#include "support/FakePlatform.h"
+
+#include <QAction>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using notara::app::PictureBox;
+using notara::app::TMainForm;
+using notara::testing::FakePlatform;
+
+namespace {
+
+struct PanelRig {
+    PanelRig() { form = std::make_unique<TMainForm>(fake.platform); }
+
+    QTimer* slide() { return form->findChild<QTimer*>(QStringLiteral("tmrShowNick")); }
+    QAction* menuItem() { return form->findChild<QAction*>(QStringLiteral("actShowNick")); }
+    PictureBox* staff() { return form->findChild<PictureBox*>(QStringLiteral("imgYinfu")); }
+    PictureBox* name() { return form->findChild<PictureBox*>(QStringLiteral("imgNick")); }
+    notara::keyboard::TPianoButton* button(const char* objectName)
+    {
+        return form->findChild<notara::keyboard::TPianoButton*>(QLatin1String(objectName));
+    }
+    bool buttonReads(const char* holder)
+    {
+        return button("pngBtnShowNick")->imageNormal() == button(holder)->imageNormal();
+    }
+    int slideToTheEnd()
+    {
+        int ticks = 0;
+        while (slide()->isActive() && ticks < 1000) {
+            form->tmrShowNickTimer();
+            ++ticks;
+        }
+        return ticks;
+    }
+    std::pair<int, int> lefts() { return {staff()->x(), name()->x()}; }
+
+    FakePlatform fake;
+    std::unique_ptr<TMainForm> form;
+};
+
+} // namespace
+
+TEST(NickPanel, OpensByItselfAtStartUp)
+{
+    PanelRig rig;
+    EXPECT_EQ(rig.form->state().PictureCentreLeft, 432);
+    EXPECT_EQ(rig.lefts(), std::make_pair(432, 432));
+    EXPECT_TRUE(rig.form->state().NickShown);
+    EXPECT_TRUE(rig.slide()->isActive());
+    EXPECT_EQ(rig.slide()->interval(), 5);
+    EXPECT_TRUE(rig.menuItem()->isChecked());
+    EXPECT_TRUE(rig.buttonReads("pngBtnHideNickSel")) << "the button reads 隐藏唱名窗口";
+
+    rig.form->tmrShowNickTimer();
+    EXPECT_EQ(rig.lefts(), std::make_pair(429, 435));
+    EXPECT_TRUE(rig.name()->isVisible() || !rig.name()->isHidden());
+    EXPECT_EQ(rig.slideToTheEnd(), 46) << "46 steps in all, the last one shorter, then one tick that notices";
+    EXPECT_EQ(rig.lefts(), std::make_pair(296, 568));
+    EXPECT_FALSE(rig.name()->isHidden());
+}
+
+TEST(NickPanel, MenuItemHidesAndShowsWithItsMark)
+{
+    PanelRig rig;
+    rig.slideToTheEnd();
+    rig.menuItem()->trigger();
+    EXPECT_FALSE(rig.menuItem()->isChecked());
+    EXPECT_FALSE(rig.form->state().NickShown);
+    EXPECT_TRUE(rig.buttonReads("pngBtnShowNickSel"));
+    rig.form->tmrShowNickTimer();
+    EXPECT_EQ(rig.lefts(), std::make_pair(299, 565));
+    // Closing keeps the name slot in sight until both slots meet.
+    for (int tick = 0; tick < 44; ++tick)
+        rig.form->tmrShowNickTimer();
+    EXPECT_FALSE(rig.name()->isHidden());
+    rig.slideToTheEnd();
+    EXPECT_EQ(rig.lefts(), std::make_pair(432, 432));
+    EXPECT_TRUE(rig.name()->isHidden());
+
+    rig.menuItem()->trigger();
+    EXPECT_TRUE(rig.menuItem()->isChecked());
+    rig.slideToTheEnd();
+    EXPECT_EQ(rig.lefts(), std::make_pair(296, 568));
+}
+
+TEST(NickPanel, ButtonLeavesTheMenuMarkAlone)
+{
+    PanelRig rig;
+    rig.slideToTheEnd();
+    rig.form->actShowNickExecute(); // the button's click
+    EXPECT_FALSE(rig.form->state().NickShown);
+    EXPECT_TRUE(rig.menuItem()->isChecked());
+    rig.slideToTheEnd();
+    EXPECT_TRUE(rig.name()->isHidden());
+}
+
+TEST(NickPanel, ToggleMidSlideReversesFromWhereItStands)
+{
+    PanelRig rig;
+    for (int tick = 0; tick < 10; ++tick)
+        rig.form->tmrShowNickTimer();
+    EXPECT_EQ(rig.lefts(), std::make_pair(402, 462));
+    rig.menuItem()->trigger();
+    rig.form->tmrShowNickTimer();
+    EXPECT_EQ(rig.lefts(), std::make_pair(405, 459));
+    EXPECT_EQ(rig.slideToTheEnd(), 10) << "nine more steps, then the tick that hides";
+    EXPECT_TRUE(rig.name()->isHidden());
+
+    // Toggling twice quickly leaves the panel where it started.
+    rig.menuItem()->trigger();
+    rig.form->tmrShowNickTimer();
+    rig.menuItem()->trigger();
+    rig.slideToTheEnd();
+    EXPECT_EQ(rig.lefts(), std::make_pair(432, 432));
+}
+
+TEST(NickPanel, WhatTheNameSlotHolds)
+{
+    PanelRig rig;
+    rig.slideToTheEnd();
+    EXPECT_EQ(rig.name()->picture(), notara::drill::LoadJpegResource(QStringLiteral("START")));
+
+    // A run with the panel shown loads each note's name.
+    rig.form->actStartExecute();
+    rig.form->tmrShowAnswerTimer();
+    const int first = rig.form->state().TargetNote;
+    EXPECT_EQ(rig.name()->picture(), notara::drill::LoadJpegResource(QStringLiteral("yinfu%1").arg(500 + first)));
+
+    // Hidden during the run: the staff goes on, the name stays the last one.
+    rig.menuItem()->trigger();
+    rig.form->actKeyDownExecute(rig.form->keyButton(first));
+    rig.form->tmrShowAnswerTimer();
+    const int second = rig.form->state().TargetNote;
+    EXPECT_EQ(rig.staff()->picture(),
+              notara::drill::LoadJpegResource(QStringLiteral("yinfu%1").arg(rig.form->state().TargetPicture)));
+    EXPECT_EQ(rig.name()->picture(), notara::drill::LoadJpegResource(QStringLiteral("yinfu%1").arg(500 + first)))
+        << "no name picture is loaded for note " << second;
+    rig.form->actStopExecute();
+
+    // Idle with the panel hidden: a key click loads its name out of sight.
+    rig.slideToTheEnd();
+    rig.form->actKeyDownExecute(rig.form->keyButton(73));
+    EXPECT_TRUE(rig.name()->isHidden());
+    EXPECT_EQ(rig.name()->picture(), notara::drill::LoadJpegResource(QStringLiteral("yinfu573")));
+}
