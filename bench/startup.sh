@@ -43,6 +43,9 @@ measure() {
         MS=$("$FIRST_PAINT" "${PROBES[@]}" --timeout 30 -- "$copy" 2>>"$LOG")
         rc=$?
         rm -rf "$(dirname "$copy")"
+        # JACK answers nobody for about 2 s after a client was killed; wait
+        # that out here, or the next Notara's start would pay for it.
+        jack_lsp >/dev/null 2>&1
     else
         MS=$("$FIRST_PAINT" "${PROBES[@]}" --timeout 30 -- "$BARE" 2>>"$LOG")
         rc=$?

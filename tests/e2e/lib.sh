@@ -34,12 +34,12 @@ need_tools() {
     done
 }
 
-# Stops the process, giving it two seconds to go before it is killed.
+# Stops the process, giving it GRACE seconds (default 2) before it is killed.
 e2e_stop_pid() {
-    local pid=$1 i
+    local pid=$1 grace=${2:-2} i
     kill -0 "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null; return 0; }
     kill -TERM "$pid" 2>/dev/null
-    for ((i = 0; i < 20; i++)); do
+    for ((i = 0; i < grace * 10; i++)); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
@@ -53,7 +53,17 @@ cleanup() {
     trap - EXIT
     # Newest first, so the X server outlives its clients.
     for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
-        e2e_stop_pid "${E2E_PIDS[i]}"
+        if [[ ${E2E_PIDS[i]} == "${JACK_PID:-}" ]]; then
+            # A jackd stopped while it still holds a killed client dies of
+            # SIGPIPE and keeps one of JACK's 8 server slots for good. Its
+            # answer to a request comes once it has dropped such clients.
+            timeout 10 jack_lsp >/dev/null 2>&1
+            e2e_stop_pid "$JACK_PID" 5
+            kill -0 "$JACK_PID" 2>/dev/null \
+                || rm -f /dev/shm/jack_sem.*_"$JACK_DEFAULT_SERVER"_* /dev/shm/jack_"$JACK_DEFAULT_SERVER"_*
+        else
+            e2e_stop_pid "${E2E_PIDS[i]}"
+        fi
     done
     E2E_PIDS=()
     rm -rf "$E2E_ROOT"
@@ -222,7 +232,12 @@ start_jack() {
     JACK_PID=$SPAWNED_PID
     for ((i = 0; i < 100; i++)); do
         jack_lsp >/dev/null 2>&1 && { note "jackd '$JACK_DEFAULT_SERVER' (pid $JACK_PID)"; return 0; }
-        kill -0 "$JACK_PID" 2>/dev/null || { cat "$E2E_ROOT/jackd.log" >&2; fail "jackd exited at start"; }
+        if ! kill -0 "$JACK_PID" 2>/dev/null; then
+            cat "$E2E_ROOT/jackd.log" >&2
+            grep -q "Too many servers" "$E2E_ROOT/jackd.log" \
+                && fail "JACK's 8 server slots are taken, by servers that may have died unstopped (see /dev/shm/jack-shm-registry)"
+            fail "jackd exited at start"
+        fi
         sleep 0.1
     done
     cat "$E2E_ROOT/jackd.log" >&2
