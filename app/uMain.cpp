@@ -314,10 +314,13 @@ void TMainForm::FormCreate()
                                                                     static_cast<midi::MidiKeyTarget&>(*this));
         m_midiInput->OnMidiInput = [this](QObject* sender) { guarded([&] { MidiInput1MidiInput(sender); }); };
     });
-    guarded([&] {
-        ListMidiDevices();
-        ConnectMidi();
-    });
+    if (m_platform.connectMidiAfterFirstPaint)
+        connectMidiAfterFirstPaint();
+    else
+        guarded([&] {
+            ListMidiDevices();
+            ConnectMidi();
+        });
 
     // 18.
     guarded([&] {
@@ -343,6 +346,25 @@ void TMainForm::FormCreate()
             [this] { guarded([&] { WMUpdateDone(); }); }, options);
         m_updateNotice->listen();
     }
+}
+
+void TMainForm::connectMidiAfterFirstPaint()
+{
+    // The first paint of the client area lets the devices be opened; a window
+    // that is never painted still gets them half a second later.
+    auto connectOnce = [this] {
+        if (m_midiConnectPending) {
+            m_midiConnectPending = false;
+            guarded([&] {
+                ListMidiDevices();
+                ConnectMidi();
+            });
+        }
+    };
+    m_midiConnectPending = true;
+    m_client->installEventFilter(this);
+    m_connectMidiNow = connectOnce;
+    QTimer::singleShot(500, this, connectOnce);
 }
 
 void TMainForm::FormDestroy()

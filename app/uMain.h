@@ -13,6 +13,8 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
+
 class QAction;
 class QActionGroup;
 class QComboBox;
@@ -168,6 +170,7 @@ private:
     void createMenus();
     void createTimers();
     void createUsbWatcher();
+    void connectMidiAfterFirstPaint();
     void showError(const QString& message);
     // A window-message timer: enabling one that runs leaves its period alone.
     static void enableTimer(QTimer* timer);
@@ -186,6 +189,8 @@ private:
     std::unique_ptr<midi::TUsbClass> m_usbWatcher;
     std::unique_ptr<TForm2> m_about;
     std::unique_ptr<UpdateNoticeServer> m_updateNotice;
+    bool m_midiConnectPending = false;
+    std::function<void()> m_connectMidiNow;
     drill::PracticeRun m_run;
 
     // Controls, named as the handlers know them.

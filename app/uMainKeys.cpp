@@ -40,6 +40,12 @@ void TMainForm::BuildKeys()
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_client && event->type() == QEvent::Paint && m_midiConnectPending) {
+        m_client->removeEventFilter(this);
+        // After this paint has reached the screen.
+        QMetaObject::invokeMethod(this, [this] { m_connectMidiNow(); }, Qt::QueuedConnection);
+        return false;
+    }
     const bool press = event->type() == QEvent::KeyPress;
     if (!press && event->type() != QEvent::KeyRelease)
         return QMainWindow::eventFilter(watched, event);
