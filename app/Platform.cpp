@@ -33,6 +33,7 @@ Platform RealPlatform::platform() const
     p.midi = m_midi.get();
     p.links = m_links.get();
     p.updateNoticeServer = updateNoticeServerName();
+    p.connectMidiAfterFirstPaint = true;
     return p;
 }
 

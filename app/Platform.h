@@ -28,6 +28,9 @@ struct Platform {
     LinkOpener* links = nullptr;
     // Where other programs send the update notice; empty: nobody can.
     QString updateNoticeServer;
+    // Opening MIDI devices can take a few hundred milliseconds (a JACK client,
+    // an audio driver): the real program paints its window first.
+    bool connectMidiAfterFirstPaint = false;
 };
 
 // The real services: Qt message boxes, a clock-seeded generator, the primary
