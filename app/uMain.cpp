@@ -13,6 +13,7 @@
 #include "drill/NickPanel.h"
 #include "drill/Pitch.h"
 #include "drill/RandomSource.h"
+#include "keyboard/KeyboardLayout.h"
 #include "keyboard/PianoButton.h"
 
 #include <QAction>
@@ -217,21 +218,20 @@ void TMainForm::FormCreate()
         setWindowTitle(applicationTitle());
     });
 
-    // 2.-4. Start size, size class, width and the place on the screen.
+    // 2. The start size and the top.
     const QSize screen = m_platform.screenSize;
     const int top = (screen.height() - StartHeight) / 2;
-    int width = StartWidth;
-    if (screen.width() >= 1024 && screen.width() < StartWidth) {
-        m_state.SizeClass = 1;
-        width = ClassOneWidth;
-    } else if (screen.width() < 1024) {
-        m_state.SizeClass = 2;
-        width = ClassTwoWidth;
+
+    // 3.
+    m_state.AppDir = QDir::toNativeSeparators(QFileInfo(m_platform.executablePath).absolutePath() + QDir::separator());
+
+    // 4. The size class picks the width; the window is centred with it.
+    m_state.SizeClass = keyboard::sizeClassForScreenWidth(screen.width());
+    const int width = m_state.SizeClass == 0 ? StartWidth : m_state.SizeClass == 1 ? ClassOneWidth : ClassTwoWidth;
+    if (m_state.SizeClass == 2) {
         for (QWidget* w : std::initializer_list<QWidget*>{imgYinfu, imgNick, pngBtnShowNick, pngBtnStart,
                                                          pngBtnShow, lblMidiStatus})
             w->move(w->x() - ClassTwoShift, w->y());
-    } else {
-        m_state.SizeClass = 0;
     }
     setFixedSize(width, StartHeight);
     m_client->setFixedSize(width, StartHeight - menuBarHeight());
@@ -245,9 +245,6 @@ void TMainForm::FormCreate()
         setWindowHeight(menuBarHeight() + m_state.KeyTop + m_state.WhiteKeyHeight
                         + m_state.KeyNamePicture.height());
     });
-
-    // 3.
-    m_state.AppDir = QDir::toNativeSeparators(QFileInfo(m_platform.executablePath).absolutePath() + QDir::separator());
 
     // 6. The note picker draws from this generator.
     guarded([&] { m_platform.random->seedFromClock(); });
