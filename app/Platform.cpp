@@ -5,6 +5,7 @@
 #include "app/UpdateNoticeName.h"
 #include "drill/RandomSource.h"
 #include "midi/SystemMidiBackend.h"
+#include "midi/UdevEventSource.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -17,6 +18,7 @@ RealPlatform::RealPlatform()
     , m_random(std::make_unique<drill::MersenneRandom>())
     , m_midi(std::make_unique<midi::SystemMidiBackend>())
     , m_links(std::make_unique<DesktopLinkOpener>())
+    , m_usb(std::make_unique<midi::UdevEventSource>())
 {
 }
 
@@ -32,6 +34,7 @@ Platform RealPlatform::platform() const
     p.executablePath = QCoreApplication::applicationFilePath();
     p.midi = m_midi.get();
     p.links = m_links.get();
+    p.usb = m_usb.get();
     p.updateNoticeServer = updateNoticeServerName();
     p.connectMidiAfterFirstPaint = true;
     return p;

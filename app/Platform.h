@@ -10,6 +10,7 @@ class RandomSource;
 
 namespace notara::midi {
 class MidiBackend;
+class UsbEventSource;
 }
 
 namespace notara::app {
@@ -31,6 +32,8 @@ struct Platform {
     // Opening MIDI devices can take a few hundred milliseconds (a JACK client,
     // an audio driver): the real program paints its window first.
     bool connectMidiAfterFirstPaint = false;
+    // USB devices coming and going; none: no hot-plug.
+    midi::UsbEventSource* usb = nullptr;
 };
 
 // The real services: Qt message boxes, a clock-seeded generator, the primary
@@ -46,6 +49,7 @@ private:
     std::unique_ptr<drill::RandomSource> m_random;
     std::unique_ptr<midi::MidiBackend> m_midi;
     std::unique_ptr<LinkOpener> m_links;
+    std::unique_ptr<midi::UsbEventSource> m_usb;
 };
 
 } // namespace notara::app

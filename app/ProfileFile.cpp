@@ -161,7 +161,8 @@ QByteArray withValue(const QByteArray& contents, const QByteArray& section, cons
     QByteArray result = contents;
     qsizetype at = after.start + after.fullLength;
     QByteArray insert = keyLine + newline;
-    if (after.fullLength == after.length) // the file ends without a line break
+    // The file ends without a line break; a bare CR there is none either.
+    if (contents[at - 1] != '\n')
         insert.prepend(newline);
     return result.insert(at, insert);
 }

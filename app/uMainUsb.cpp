@@ -1,24 +1,67 @@
-// The USB hot-plug share of the main window.
+// The USB hot-plug share of the main window: a MIDI device that arrives is
+// connected by a timer that retries until an input shows up; one that goes
+// disconnects the ports.
 #include "app/uMain.h"
+
+#include "midi/uUSBClass.h"
 
 #include <QTimer>
 
 namespace notara::app {
 
+namespace {
+
+bool isUsbMidi(const QString& locationInformation)
+{
+    return locationInformation.contains(QLatin1String("usb midi"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 void TMainForm::createUsbWatcher()
 {
+    if (!m_platform.usb)
+        return;
+    m_usbWatcher = std::make_unique<midi::TUsbClass>(*m_platform.usb);
+    m_usbWatcher->OnDeviceArrival = [this](QObject* sender, const QString& description,
+                                           const QString& storageDescription, const QString& storageFriendlyName,
+                                           const QString& locationInformation) {
+        guarded([&] {
+            UsbDeviceArrived(sender, description, storageDescription, storageFriendlyName, locationInformation);
+        });
+    };
+    m_usbWatcher->OnDeviceRemoval = [this](QObject* sender, const QString& description,
+                                           const QString& storageDescription, const QString& storageFriendlyName,
+                                           const QString& locationInformation) {
+        guarded([&] {
+            UsbDeviceRemoved(sender, description, storageDescription, storageFriendlyName, locationInformation);
+        });
+    };
 }
 
-void TMainForm::UsbDeviceArrived(QObject*, const QString&, const QString&, const QString&, const QString&)
+void TMainForm::UsbDeviceArrived(QObject*, const QString&, const QString&, const QString&,
+                                 const QString& locationInformation)
 {
+    // The device's MIDI port appears some time after the device; the timer
+    // retries until it is listed.
+    if (isUsbMidi(locationInformation))
+        enableTimer(tmrAutoConnMidi);
 }
 
-void TMainForm::UsbDeviceRemoved(QObject*, const QString&, const QString&, const QString&, const QString&)
+void TMainForm::UsbDeviceRemoved(QObject*, const QString&, const QString&, const QString&,
+                                 const QString& locationInformation)
 {
+    if (isUsbMidi(locationInformation))
+        DisconnectMidi();
 }
 
 void TMainForm::tmrAutoConnMidiTimer()
 {
+    ListMidiDevices();
+    ConnectMidi();
+    // Stopped only after both succeeded, so a tick that fails is retried.
+    if (m_state.MidiInputPresent)
+        tmrAutoConnMidi->stop();
 }
 
 } // namespace notara::app

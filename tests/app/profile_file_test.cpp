@@ -58,6 +58,8 @@ TEST(ProfileFile, WriteChangesOnlyItsKeysLine)
         {"CRLF key added", "[CtrlStatus]\r\nCaption=2\r\n", "[CtrlStatus]\r\nCaption=2\r\nSpeed=7\r\n"},
         {"first of two keys", "[CtrlStatus]\nSpeed=1\nSpeed=2\n", "[CtrlStatus]\nSpeed=7\nSpeed=2\n"},
         {"other bytes untouched", "[CtrlStatus]\n\xb5\xc4=1\nSpeed=4 ; old\n", "[CtrlStatus]\n\xb5\xc4=1\nSpeed=7\n"},
+        {"file ending in a bare CR after the header", "[CtrlStatus]\r", "[CtrlStatus]\r\nSpeed=7\n"},
+        {"file ending in a bare CR after a key", "[CtrlStatus]\nCaption=2\r", "[CtrlStatus]\nCaption=2\r\nSpeed=7\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(withValue(c.before, "CtrlStatus", "Speed", "7"), c.after) << c.name;

@@ -1,0 +1,38 @@
+#include "midi/uUSBClass.h"
+
+namespace notara::midi {
+
+TUsbClass::TUsbClass(UsbEventSource& source, QObject* parent)
+    : QObject(parent)
+    , m_source(&source)
+{
+    // With this object as the context, destroying it disconnects both.
+    connect(&source, &UsbEventSource::deviceArrived, this,
+            [this](const QString& name) { notify(OnDeviceArrival, name); });
+    connect(&source, &UsbEventSource::deviceRemoved, this,
+            [this](const QString& name) { notify(OnDeviceRemoval, name); });
+}
+
+TUsbClass::~TUsbClass() = default;
+
+UsbDeviceTexts TUsbClass::ReadUsbDeviceInfo(const QString& deviceName) const
+{
+    if (deviceName.isEmpty() || !m_source)
+        return {};
+    const UsbDeviceNameParts parts = splitUsbDeviceName(deviceName);
+    if (parts.hardwareId.isEmpty() || parts.instanceId.isEmpty())
+        return {};
+    return usbDeviceTexts(m_source->deviceProperties(parts.hardwareId, parts.instanceId));
+}
+
+void TUsbClass::notify(const Notification& handler, const QString& deviceName)
+{
+    if (!handler)
+        return;
+    // A copy, so a handler may destroy this watcher while it runs.
+    const Notification call = handler;
+    const UsbDeviceTexts texts = ReadUsbDeviceInfo(deviceName);
+    call(this, texts.description, texts.storageDescription, texts.storageFriendlyName, texts.locationInformation);
+}
+
+} // namespace notara::midi
