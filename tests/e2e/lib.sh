@@ -113,7 +113,9 @@ start_xvfb() {
     shift || true
     local out="$E2E_ROOT/xvfb.display"
     : >"$out"
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp "$@" 3>"$out" >"$E2E_ROOT/xvfb.log" 2>&1 </dev/null &
+    # -noreset: Xvfb would otherwise restart when its last client leaves, and
+    # a program connecting at that moment fails.
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset "$@" 3>"$out" >"$E2E_ROOT/xvfb.log" 2>&1 </dev/null &
     XVFB_PID=$!
     E2E_PIDS+=("$XVFB_PID")
     # Xvfb writes the number only once it accepts connections.
@@ -242,4 +244,97 @@ start_jack() {
     done
     cat "$E2E_ROOT/jackd.log" >&2
     fail "jackd '$JACK_DEFAULT_SERVER' did not answer within 10 s"
+}
+
+# ink_box SHOT X Y W H KIND: how many pixels of one ink the W×H region at X,Y
+# of SHOT holds, and where: "COUNT LEFT TOP WIDTH HEIGHT", the box in region
+# coordinates ("0 -1 -1 0 0" for none). KIND: red (R>200, G<80, B<80, the
+# labels' text), green / reddish (that channel 60 above both others), or
+# dark (every channel below 100).
+ink_box() {
+    need_tools convert
+    local shot=$1 x=$2 y=$3 w=$4 h=$5 kind=$6 pixels
+    pixels=$(convert "$shot" +repage -crop "${w}x${h}+${x}+${y}" +repage -depth 8 txt:- 2>&1) \
+        || fail "convert could not read $shot: $pixels"
+    awk -v kind="$kind" '
+        BEGIN { n = 0; l = t = 1e9; r = b = -1 }
+        /^#/ { next }
+        {
+            split($0, f, /[,:() ]+/)
+            px = f[1]; py = f[2]; R = f[3]; G = f[4]; B = f[5]
+            if (kind == "red") hit = R > 200 && G < 80 && B < 80
+            else if (kind == "green") hit = G > R + 60 && G > B + 60
+            else if (kind == "reddish") hit = R > G + 60 && R > B + 60
+            else if (kind == "dark") hit = R < 100 && G < 100 && B < 100
+            else { print "ink_box: unknown ink " kind > "/dev/stderr"; exit 2 }
+            if (!hit) next
+            n++
+            if (px < l) l = px; if (px > r) r = px
+            if (py < t) t = py; if (py > b) b = py
+        }
+        END { if (n) print n, l, t, r - l + 1, b - t + 1; else print 0, -1, -1, 0, 0 }' <<<"$pixels"
+}
+
+# notara_key_point NOTE: client coordinates "X Y" well inside the on-screen
+# key of NOTE (36..96): white keys 32×132 side by side from x 0 at y 330,
+# black keys 26×79 centred on the boundary between two white keys.
+notara_key_point() {
+    local note=$1 white_index=(0 1 1 2 2 3 4 4 5 5 6 6)
+    local pc=$((note % 12)) boundary
+    boundary=$(((7 * ((note - 36) / 12) + white_index[pc]) * 32))
+    case $pc in
+        1 | 3 | 6 | 8 | 10) echo "$boundary $((330 + 40))" ;;
+        *) echo "$((boundary + 16)) $((330 + 110))" ;;
+    esac
+}
+
+# midi_dump_messages FILE [FROM_LINE]: what jack_midi_dump wrote to FILE, one
+# message a line as "TIME hh hh ..." (its time stamp, lower-case hex bytes),
+# from line FROM_LINE (default 1) on.
+midi_dump_messages() {
+    tail -n +"${2:-1}" "$1" 2>/dev/null | awk '{
+        sub(/^ */, ""); time = $1; sub(/:$/, "", time)
+        out = time
+        for (i = 2; i <= NF && $i ~ /^[0-9a-f][0-9a-f]$/; i++) out = out " " $i
+        if (i > 2) print out
+    }'
+}
+
+# keep_artifact FILE [NAME]: a copy in $NOTARA_E2E_ARTIFACTS, if that is set.
+keep_artifact() {
+    [[ -n ${NOTARA_E2E_ARTIFACTS:-} ]] || return 0
+    local name=${2:-$(basename "$1")}
+    mkdir -p "$NOTARA_E2E_ARTIFACTS" && cp "$1" "$NOTARA_E2E_ARTIFACTS/$name" \
+        && note "saved $NOTARA_E2E_ARTIFACTS/$name"
+}
+
+# notara_start_main NAME [ARGS...]: starts a copy of Notara (output in
+# $E2E_ROOT/NAME.log) and waits for its main window; sets NOTARA_PID and
+# NOTARA_MAIN. Another Notara on the machine may take the instance lock
+# between our look and our start: such a copy only shows its "still running"
+# box and is stopped, and the start tried again, up to 5 times.
+notara_start_main() {
+    local name=$1 bin try deadline
+    shift
+    bin=$(notara_copy) || return 1
+    for ((try = 1; try <= 5; try++)); do
+        wait_instance_lock_free 60
+        spawn "$E2E_ROOT/$name.log" "$bin" "$@"
+        NOTARA_PID=$SPAWNED_PID
+        deadline=$((SECONDS + 30))
+        while ((SECONDS < deadline)); do
+            NOTARA_MAIN=$(find_windows 'Notarav1.0 Beta' "$NOTARA_PID" | head -n1)
+            [[ -n $NOTARA_MAIN ]] && return 0
+            [[ -n $(find_windows 'Notara' "$NOTARA_PID") ]] && break
+            kill -0 "$NOTARA_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -0 "$NOTARA_PID" 2>/dev/null && [[ -z $(find_windows 'Notara' "$NOTARA_PID") ]] \
+            && { cat "$E2E_ROOT/$name.log" >&2; fail "$name: no main window within 30 s"; }
+        kill -0 "$NOTARA_PID" 2>/dev/null \
+            || { cat "$E2E_ROOT/$name.log" >&2; fail "$name: Notara exited before it showed a window"; }
+        note "$name: another Notara held the instance lock; trying again"
+        e2e_stop_pid "$NOTARA_PID"
+    done
+    fail "$name: another Notara kept taking the instance lock"
 }

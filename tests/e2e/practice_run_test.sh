@@ -1,0 +1,330 @@
+#!/usr/bin/env bash
+# A practice run with 2 s per note, judged through what Notara sends: a JACK
+# client named like the Windows GS synthesizer receives every byte. When a
+# note's time runs out Notara presses the right key itself (C0 00, B0 7B 00,
+# 90 nn 7F) and moves on 200 ms later; a click on key nn in that window is a
+# right answer: the green mark shows and the score turns from 0 to 1. A note
+# left alone counts as wrong; stopping the run keeps both counts on screen.
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+GS_CLIENT='Microsoft GS Wavetable Synth'
+CLIENT_HEIGHT=462
+# Client-area rectangles: x y width height (read through region's reference).
+# shellcheck disable=SC2034
+SCORE=(972 12 113 65)
+# shellcheck disable=SC2034
+WRONG=(972 84 113 65)
+MARK=(441 263 35 35)
+# shellcheck disable=SC2034
+START_BUTTON=(601 265 100 35)
+# The speed menu is the third in the menu bar; its items start with 2秒.
+SPEED_MENU_X=126
+SPEED_ITEMS=9
+MAX_TRIES=5
+# Frames of the mark taken one after the other right after a click: the mark
+# only stays up for the 200 ms before the next note.
+MARK_FRAMES=8
+# Equal looks of a label score 0 here; a changed digit far more.
+SAME_LOOK=0.02
+
+need_tools Xvfb xdotool import convert compare flock jackd jack_lsp jack_midi_dump stdbuf
+export NOTARA_MIDI_API=jack NOTARA_AUDIO_DRIVER=jack
+
+start_xvfb 1280x1024
+start_jack
+
+DUMP="$E2E_ROOT/gs.dump"
+spawn "$DUMP" stdbuf -oL jack_midi_dump -a "$GS_CLIENT"
+for ((i = 0; i < 200; i++)); do
+    jack_lsp 2>/dev/null | grep -qxF "$GS_CLIENT:input" && break
+    sleep 0.1
+done
+jack_lsp 2>/dev/null | grep -qxF "$GS_CLIENT:input" || fail "jack_midi_dump's port did not appear"
+
+notara_start_main notara || exit 1
+eval "$(xdotool getwindowgeometry --shell "$NOTARA_MAIN")" || fail "xdotool getwindowgeometry failed"
+WIN_X=$X
+WIN_Y=$Y
+CLIENT_X=$X
+CLIENT_Y=$((Y + HEIGHT - CLIENT_HEIGHT))
+for ((i = 0; i < 200; i++)); do
+    jack_lsp -c "$GS_CLIENT:input" 2>/dev/null | grep -q '^   Notara' && break
+    sleep 0.1
+done
+jack_lsp -c "$GS_CLIENT:input" 2>/dev/null | grep -q '^   Notara' \
+    || { jack_lsp -c >&2; fail "Notara did not connect its output to '$GS_CLIENT:input'"; }
+pass "Notara's output goes to '$GS_CLIENT:input'"
+
+# region NAME: "X Y W H" of a client rectangle on the screen.
+region() {
+    local -n r=$1
+    echo "$((CLIENT_X + r[0])) $((CLIENT_Y + r[1])) ${r[2]} ${r[3]}"
+}
+
+# crop SHOT NAME OUT: the client rectangle NAME of SHOT as its own picture.
+crop() {
+    local x y w h
+    read -r x y w h <<<"$(region "$2")"
+    convert "$1" -crop "${w}x${h}+${x}+${y}" +repage "$3" || fail "convert could not crop $1"
+}
+
+# red_pixels SHOT NAME: the count of red text pixels in the client rectangle NAME.
+red_pixels() {
+    local box x y w h
+    read -r x y w h <<<"$(region "$2")"
+    box=$(ink_box "$1" "$x" "$y" "$w" "$h" red) || exit 1
+    echo "${box%% *}"
+}
+
+# look_differs SHOT NAME REFERENCE: the rectangle NAME of SHOT looks unlike REFERENCE.
+look_differs() {
+    local error x y w h
+    read -r x y w h <<<"$(region "$2")"
+    error=$(crop_compare "$1" "$x" "$y" "$w" "$h" "$3") || exit 1
+    ! less_than "$error" "$SAME_LOOK"
+}
+
+# The mouse rests outside the window so no button shows its hover picture.
+park_mouse() { xdotool mousemove 5 5; }
+
+# elapsed_ms FROM TO: whole milliseconds between two $EPOCHREALTIME values.
+elapsed_ms() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%d", (b - a) * 1000 }'; }
+
+# dump_lines: how many lines jack_midi_dump has written.
+dump_lines() { wc -l <"$DUMP"; }
+
+park_mouse
+sleep 0.5
+IDLE="$E2E_ROOT/idle.png"
+screenshot "$IDLE"
+keep_artifact "$IDLE" practice_run-idle.png
+crop "$IDLE" SCORE "$E2E_ROOT/score-0.png"
+crop "$IDLE" WRONG "$E2E_ROOT/wrong-0.png"
+crop "$IDLE" START_BUTTON "$E2E_ROOT/button-idle.png"
+score0_red=$(red_pixels "$IDLE" SCORE)
+wrong0_red=$(red_pixels "$IDLE" WRONG)
+((score0_red > 0 && wrong0_red > 0)) || fail "the score labels show no red '0' ($score0_red and $wrong0_red red pixels)"
+note "idle: the '0' of lblScore has $score0_red red pixels, of lblWrong $wrong0_red"
+
+### 速度设置 → 2秒, with the mouse.
+# open_speed_menu: clicks the menu title; sets MENU_X, MENU_Y, MENU_H, ITEM_H.
+open_speed_menu() {
+    local id i
+    xdotool mousemove $((WIN_X + SPEED_MENU_X)) $((WIN_Y + 9)) click 1 || fail "xdotool click failed"
+    for ((i = 0; i < 100; i++)); do
+        for id in $(xdotool search --all --onlyvisible --pid "$NOTARA_PID" --name '.*' 2>/dev/null); do
+            [[ $id == "$NOTARA_MAIN" ]] && continue
+            eval "$(xdotool getwindowgeometry --shell "$id")" || continue
+            MENU_ID=$id MENU_X=$X MENU_Y=$Y MENU_H=$HEIGHT
+            ITEM_H=$((HEIGHT / SPEED_ITEMS))
+            return 0
+        done
+        sleep 0.1
+    done
+    fail "the speed menu did not open"
+}
+close_menu() {
+    local i
+    xdotool key Escape
+    for ((i = 0; i < 50; i++)); do
+        xdotool search --all --onlyvisible --pid "$NOTARA_PID" --name '.*' 2>/dev/null | grep -qx "$MENU_ID" || return 0
+        sleep 0.1
+    done
+    fail "the speed menu did not close"
+}
+open_speed_menu
+((MENU_X - WIN_X > SPEED_MENU_X - 80 && MENU_X - WIN_X < SPEED_MENU_X + 20 && ITEM_H >= 15 && ITEM_H <= 40)) \
+    || fail "the popup at $MENU_X,$MENU_Y (${MENU_H} high) is not a speed menu under the third title"
+note "speed menu at $MENU_X,$MENU_Y, items ${ITEM_H} px high"
+xdotool mousemove $((MENU_X + 50)) $((MENU_Y + ITEM_H / 2)) click 1 || fail "xdotool click failed"
+sleep 0.5
+# The radio mark now stands at 2秒 and no longer at 4秒.
+open_speed_menu
+MENU_SHOT="$E2E_ROOT/speed-menu.png"
+screenshot "$MENU_SHOT"
+keep_artifact "$MENU_SHOT" practice_run-speed-menu.png
+mark_2s=$(ink_box "$MENU_SHOT" $((MENU_X + 2)) $((MENU_Y + 2)) 20 $((ITEM_H - 4)) dark) || exit 1
+mark_4s=$(ink_box "$MENU_SHOT" $((MENU_X + 2)) $((MENU_Y + 2 * ITEM_H + 2)) 20 $((ITEM_H - 4)) dark) || exit 1
+close_menu
+((${mark_2s%% *} > 0 && ${mark_4s%% *} == 0)) \
+    || fail "after a click on 2秒 the radio mark is not at 2秒 alone (2秒: ${mark_2s%% *}, 4秒: ${mark_4s%% *} dark pixels)"
+pass "速度设置 → 2秒 chosen with the mouse; the menu marks 2秒"
+
+### The run.
+park_mouse
+from=$(($(dump_lines) + 1))
+read -r bx by _ _ <<<"$(region START_BUTTON)"
+xdotool mousemove $((bx + 50)) $((by + 17)) click 1 || fail "xdotool click failed"
+park_mouse
+note "run started"
+
+# next_timeout FROM: waits (tightly: the answer window is 200 ms) for the
+# next press Notara makes itself from dump line FROM on; sets PRESS_LINE,
+# PRESS_NOTE and PRESS_WALL (the wall-clock time it was seen: the dummy
+# driver's frame count falls behind the clock when cycles come late).
+next_timeout() {
+    local from=$1 deadline=$((SECONDS + 20)) line
+    while ((SECONDS < deadline)); do
+        line=$(tail -n +"$from" "$DUMP" | grep -n -m1 -E '^ *[0-9]+: 90 [0-9a-f]{2} 7f')
+        if [[ -n $line ]]; then
+            PRESS_LINE=$((from + ${line%%:*} - 1))
+            line=${line#*:}
+            PRESS_WALL=$EPOCHREALTIME
+            read -r _ hex _ <<<"${line/: 90 / }"
+            PRESS_NOTE=$((16#$hex))
+            return 0
+        fi
+        sleep 0.005
+    done
+    fail "no note was pressed for 20 s after dump line $from; the dump: $(midi_dump_messages "$DUMP" "$from" | tr '\n' '|')"
+}
+
+# after_echo: the dump line after the note-on our click on PRESS_NOTE sent;
+# the next time-out press comes after it.
+after_echo() {
+    local pattern line i
+    pattern=$(printf '^ *[0-9]+: 90 %02x 7f' "$PRESS_NOTE")
+    for ((i = 0; i < 100; i++)); do
+        line=$(tail -n +$((PRESS_LINE + 1)) "$DUMP" | grep -n -m1 -E "$pattern")
+        [[ -n $line ]] && { echo $((PRESS_LINE + ${line%%:*} + 1)); return 0; }
+        sleep 0.05
+    done
+    fail "the click on key $PRESS_NOTE sent no note-on; the dump after its press: $(midi_dump_messages "$DUMP" "$PRESS_LINE" | tr '\n' '|')"
+}
+
+# classify_mark FRAME: green (the check), red (the cross) or none, by the
+# pixels with one channel 60 above both others.
+classify_mark() {
+    local pixels
+    pixels=$(convert "$1" +repage -depth 8 txt:- 2>&1) || fail "convert could not read $1: $pixels"
+    awk '
+        /^#/ { next }
+        {
+            split($0, f, /[,:() ]+/)
+            if (f[4] > f[3] + 60 && f[4] > f[5] + 60) green++
+            if (f[3] > f[4] + 60 && f[3] > f[5] + 60) red++
+        }
+        END {
+            if (green >= 30 && green > red) print "green"
+            else if (red >= 30 && red > green) print "red"
+            else print "none"
+        }' <<<"$pixels"
+}
+
+score_look="$E2E_ROOT/score-0.png"
+rights=0
+tries=0
+success=0
+previous_press=""
+intervals=()
+while ((tries < MAX_TRIES)); do
+    next_timeout "$from"
+    ((tries++))
+    read -r kx ky <<<"$(notara_key_point "$PRESS_NOTE")"
+    xdotool mousemove $((CLIENT_X + kx)) $((CLIENT_Y + ky)) mousedown 1 mouseup 1
+    clicked=$EPOCHREALTIME
+    read -r mx my _ _ <<<"$(region MARK)"
+    for ((f = 0; f < MARK_FRAMES; f++)); do
+        import -window root -crop "${MARK[2]}x${MARK[3]}+${mx}+${my}" "$E2E_ROOT/mark-$tries-$f.png" 2>/dev/null
+    done
+    # The next note, and the score with it, come 200 ms after the click.
+    while (($(elapsed_ms "$clicked" "$EPOCHREALTIME") < 600)); do sleep 0.05; done
+    shot="$E2E_ROOT/after-$tries.png"
+    screenshot "$shot"
+    [[ -n $previous_press ]] && intervals+=("$(elapsed_ms "$previous_press" "$PRESS_WALL")")
+    previous_press=$PRESS_WALL
+    seen=""
+    for ((f = 0; f < MARK_FRAMES; f++)); do
+        [[ -f $E2E_ROOT/mark-$tries-$f.png ]] || continue
+        look=$(classify_mark "$E2E_ROOT/mark-$tries-$f.png") || exit 1
+        seen+="${look:0:1}"
+        [[ $look == green && -z ${green_frame:-} ]] && green_frame="$E2E_ROOT/mark-$tries-$f.png"
+    done
+    changed=0
+    if look_differs "$shot" SCORE "$score_look"; then
+        changed=1
+        ((rights++))
+        crop "$shot" SCORE "$E2E_ROOT/score-$rights.png"
+        score_look="$E2E_ROOT/score-$rights.png"
+    fi
+    note "try $tries: note $PRESS_NOTE pressed by the time-out; clicked; mark frames '$seen' (g green, r red, n none); score changed: $changed"
+    if [[ $seen == *g* ]] && ((changed)); then
+        success=1
+        SUCCESS_SHOT=$shot
+        break
+    fi
+    unset green_frame
+    from=$(after_echo) || exit 1
+done
+if ((!success)); then
+    keep_artifact "$DUMP" practice_run-gs-dump.txt
+    for frame in "$E2E_ROOT"/mark-*.png; do keep_artifact "$frame" "practice_run-$(basename "$frame")"; done
+fi
+((success)) || fail "no right answer in $MAX_TRIES tries: a click on the revealed key within 200 ms never showed the green mark and a changed score"
+keep_artifact "$green_frame" practice_run-green-mark.png
+keep_artifact "$SUCCESS_SHOT" practice_run-after-right-answer.png
+pass "a click on the revealed key $PRESS_NOTE counted as right after $tries tries: green mark, score changed"
+
+score_red=$(red_pixels "$SUCCESS_SHOT" SCORE)
+if ((rights == 1)); then
+    ((score_red < score0_red)) \
+        || fail "lblScore's new digit has $score_red red pixels, not fewer than the '0' ($score0_red): not a '1'"
+    pass "lblScore shows a narrower digit ($score_red red pixels against $score0_red): 0 → 1"
+else
+    note "lblScore changed $rights times (a right answer whose mark was missed); its digit has $score_red red pixels"
+fi
+
+### One note left alone: pressed by the time-out, then counted wrong.
+from=$(after_echo) || exit 1
+next_timeout "$from"
+intervals+=("$(elapsed_ms "$previous_press" "$PRESS_WALL")")
+for ((i = 0; i < 100; i++)); do
+    midi_dump_messages "$DUMP" $((PRESS_LINE + 1)) | grep -q ' b0 7b 00$' && break
+    sleep 0.05
+done
+midi_dump_messages "$DUMP" $((PRESS_LINE + 1)) | grep -q ' b0 7b 00$' \
+    || fail "the key $PRESS_NOTE pressed by the time-out was not released"
+sleep 0.5
+WRONG_SHOT="$E2E_ROOT/after-wrong.png"
+screenshot "$WRONG_SHOT"
+keep_artifact "$WRONG_SHOT" practice_run-after-time-out.png
+! look_differs "$WRONG_SHOT" SCORE "$score_look" || fail "lblScore changed when a note ran out of time"
+look_differs "$WRONG_SHOT" WRONG "$E2E_ROOT/wrong-0.png" \
+    || fail "lblWrong still looks like its '0' after a note ran out of time"
+wrong_red=$(red_pixels "$WRONG_SHOT" WRONG)
+((wrong_red > 0)) || fail "lblWrong shows no red digit after a note ran out of time"
+pass "a note left alone was pressed by the time-out, released, and lblWrong left its '0' ($wrong_red red pixels)"
+
+# 2 s per note: from one time-out press to the next is the 200 ms move to the
+# next note plus 2 s (4 s, the start value, would give 4.2 s and more); the
+# bounds leave room for when the presses were seen.
+for ms in "${intervals[@]}"; do
+    ((ms >= 1700 && ms < 3800)) || fail "two time-out presses came $ms ms apart, expected 2.2 s for 2 s per note"
+    note "time-out presses $ms ms apart"
+done
+pass "each note lasted 2 s (${#intervals[@]} intervals measured)"
+
+### Stop with the button; the counts stay.
+crop "$WRONG_SHOT" SCORE "$E2E_ROOT/score-before-stop.png"
+crop "$WRONG_SHOT" WRONG "$E2E_ROOT/wrong-before-stop.png"
+xdotool mousemove $((bx + 50)) $((by + 17)) click 1 || fail "xdotool click failed"
+park_mouse
+stopped_at=$(($(dump_lines) + 1))
+sleep 0.5
+STOP_SHOT="$E2E_ROOT/stopped.png"
+screenshot "$STOP_SHOT"
+keep_artifact "$STOP_SHOT" practice_run-stopped.png
+! look_differs "$STOP_SHOT" SCORE "$E2E_ROOT/score-before-stop.png" || fail "lblScore changed when the run was stopped"
+! look_differs "$STOP_SHOT" WRONG "$E2E_ROOT/wrong-before-stop.png" || fail "lblWrong changed when the run was stopped"
+look_differs "$STOP_SHOT" SCORE "$E2E_ROOT/score-0.png" || fail "lblScore went back to '0' when the run was stopped"
+! look_differs "$STOP_SHOT" START_BUTTON "$E2E_ROOT/button-idle.png" \
+    || fail "the start/stop button does not show its start picture after the stop"
+# A running drill would press a key within 2.2 s.
+sleep 3
+pressed=$(midi_dump_messages "$DUMP" "$stopped_at" | grep -c ' 90 ')
+((pressed == 0)) || fail "$pressed notes were pressed after the stop: $(midi_dump_messages "$DUMP" "$stopped_at" | tr '\n' '|')"
+pass "after the stop the button shows 开始练习 again, no note is pressed, and both counts stay on screen"
+
+keep_artifact "$DUMP" practice_run-gs-dump.txt
+echo "e2e_practice_run: all checks passed (right answer after $tries tries)"
