@@ -11,7 +11,9 @@
 #include "midi/MidiKeyboardInput.h"
 
 #include <QMainWindow>
+#include <QHash>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 
@@ -60,6 +62,7 @@ public:
     void FormCreate();
     void FormDestroy();
 
+    // cppcheck-suppress virtualCallInConstructor ; nothing derives from the form, so its own override is meant
     void SetRunningState(bool running) override;
     void LoadSettings();
     void SaveSettings();
@@ -182,6 +185,12 @@ private:
     QWidget* m_client = nullptr;
     keyboard::OnScreenKeyboard m_keyboard;
     keyboard::KeyMap m_keyMap;
+    // Physical keys held down, and releases that wait to see whether a repeat
+    // follows: an auto-repeat's release and press come within this window.
+    static constexpr int RepeatPairWindowMs = 30;
+    QSet<int> m_heldKeys;
+    QHash<int, int> m_pendingReleases;
+    int m_releaseGeneration = 0;
     std::unique_ptr<midi::TMidiInput> m_midiInput;
     std::unique_ptr<midi::TMidiOutput> m_midiOutput;
     std::unique_ptr<midi::MidiConnection> m_midiConnection;

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -63,7 +64,31 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     int code = keyboard::virtualKeyFromX11KeyCode(key->nativeScanCode());
     if (code == 0)
         code = keyboard::virtualKeyFromQtKey(key->key());
-    guarded([&] { press ? FormKeyDown(code) : FormKeyUp(code); });
+    const int physicalKey = key->nativeScanCode() != 0 ? int(key->nativeScanCode()) : key->key();
+    if (press) {
+        // X repeats a held key as a release and a press at once, and Qt does
+        // not always see the pair: a press while the key's release is still
+        // pending, or while it is held, is a repeat.
+        if (m_pendingReleases.remove(physicalKey) > 0 || m_heldKeys.contains(physicalKey))
+            return true;
+        m_heldKeys.insert(physicalKey);
+        guarded([&] { FormKeyDown(code); });
+        return false;
+    }
+    if (!m_heldKeys.contains(physicalKey) || QGuiApplication::platformName() != QLatin1String("xcb")) {
+        m_heldKeys.remove(physicalKey);
+        guarded([&] { FormKeyUp(code); });
+        return false;
+    }
+    const int generation = ++m_releaseGeneration;
+    m_pendingReleases.insert(physicalKey, generation);
+    QTimer::singleShot(RepeatPairWindowMs, this, [this, physicalKey, code, generation] {
+        if (m_pendingReleases.value(physicalKey) != generation)
+            return;
+        m_pendingReleases.remove(physicalKey);
+        m_heldKeys.remove(physicalKey);
+        guarded([&] { FormKeyUp(code); });
+    });
     return false;
 }
 
@@ -101,8 +126,9 @@ void TMainForm::actKeyMouseDownExecute(QObject* sender, Qt::MouseButton button, 
         return;
     const keyboard::TPNGButton* source =
         drill::IsNatural(key->tag()) ? m_keyboard.whiteKeyTemplate() : m_keyboard.blackKeyTemplate();
+    // Painted with the next frame, not at once: a flood of MIDI presses must
+    // not paint once per message.
     key->setImageNormal(source->imageDown());
-    key->repaint();
     // The MIDI keyboard sounds itself through the pass-through.
     if (m_state.FromMidiInput || !m_state.MidiOutputOpen)
         return;
@@ -121,7 +147,6 @@ void TMainForm::actKeyMouseUpExecute(QObject* sender, Qt::MouseButton button, ke
     const keyboard::TPNGButton* source =
         drill::IsNatural(key->tag()) ? m_keyboard.whiteKeyTemplate() : m_keyboard.blackKeyTemplate();
     key->setImageNormal(source->imageNormal());
-    key->repaint();
     if (m_state.FromMidiInput || !m_state.MidiOutputOpen)
         return;
     sendToOutput(0xB0, 0x7B, 0x00);

@@ -20,9 +20,13 @@ void TMainForm::DisconnectMidi()
         m_midiConnection->DisconnectMidi();
 }
 
-void TMainForm::MidiInput1MidiInput(QObject*)
+void TMainForm::MidiInput1MidiInput(QObject* sender)
 {
-    m_midiKeyboard->MidiInput1MidiInput(*m_midiInput);
+    if (m_midiKeyboard->MidiInput1MidiInput(*m_midiInput)) {
+        // Let the window paint and take input before the next batch.
+        QMetaObject::invokeMethod(
+            this, [this, sender] { guarded([&] { MidiInput1MidiInput(sender); }); }, Qt::QueuedConnection);
+    }
 }
 
 void TMainForm::setMidiStatus(const QString& text)

@@ -4,6 +4,8 @@
 #include "drill/Pitch.h"
 #include "midi/MidiPorts.h"
 
+#include <algorithm>
+
 namespace notara::midi {
 
 namespace {
@@ -43,14 +45,16 @@ bool MidiKeyboardInput::isRelease(std::uint8_t status, std::uint8_t data1, std::
     return (status & 0xF0) == 0xB0 && data1 == 123 && data2 == 0;
 }
 
-void MidiKeyboardInput::MidiInput1MidiInput(TMidiInput& input)
+bool MidiKeyboardInput::MidiInput1MidiInput(TMidiInput& input)
 {
-    while (input.MessageCount() > 0) {
+    int batch = std::min(input.MessageCount(), MaxBatch);
+    while (batch-- > 0) {
         const std::unique_ptr<TMyMidiEvent> event = input.GetMidiEvent();
         if (!event)
-            break;
+            return false;
         handleEvent(*event);
     }
+    return input.MessageCount() > 0;
 }
 
 void MidiKeyboardInput::handleEvent(const TMyMidiEvent& event)

@@ -29,8 +29,11 @@ class MidiKeyboardInput {
 public:
     MidiKeyboardInput(drill::DrillState& state, TMidiOutput& output, MidiKeyTarget& target);
 
-    // Takes every queued event of the input port.
-    void MidiInput1MidiInput(TMidiInput& input);
+    // Takes the events queued at the call, at most MaxBatch of them, so a
+    // keyboard that floods the port cannot hold the window thread; returns
+    // whether more wait, for the caller to come back after other events.
+    bool MidiInput1MidiInput(TMidiInput& input);
+    static constexpr int MaxBatch = 256;
     // One event: the press and release rules, then the pass-through.
     void handleEvent(const TMyMidiEvent& event);
 

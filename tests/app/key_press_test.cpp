@@ -213,3 +213,12 @@ TEST(ComputerKeyboard, MapFileBesideTheExecutable)
     form.FormKeyDown(100000);
     EXPECT_EQ(fake.midi.sent.size(), 3u) << "values that are no key index and codes beyond the table press nothing";
 }
+
+TEST(ComputerKeyboard, SecondPressOfAHeldKeyIsARepeatEvenUnmarked)
+{
+    KeyRig rig;
+    QTest::keyPress(rig.form.get(), Qt::Key_M);
+    QTest::keyPress(rig.form.get(), Qt::Key_M); // a repeat the platform did not mark
+    QTest::keyRelease(rig.form.get(), Qt::Key_M);
+    EXPECT_EQ(rig.fake.midi.sent, (Sent{ProgramChange, AllNotesOff, noteOn(0x2F), AllNotesOff}));
+}

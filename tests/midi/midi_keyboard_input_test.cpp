@@ -161,3 +161,25 @@ TEST(MidiKeyboardInput, OtherErrorsLeaveTheHandlerAndTheEventIsNotPassedOn)
     EXPECT_TRUE(backend.sent.empty());
     EXPECT_FALSE(state.FromMidiInput) << "the replay mark never outlives the call";
 }
+
+TEST(MidiKeyboardInput, AFloodIsTakenInBatchesSoTheWindowGetsItsTurn)
+{
+    Rig rig;
+    TMidiInput port(rig.backend);
+    rig.backend.inputs = {"Keys"};
+    port.setDeviceID(0);
+    port.Open();
+    port.Start();
+    std::vector<Bytes> flood;
+    for (int i = 0; i < 600; ++i)
+        flood.push_back(i % 2 ? Bytes{0xB0, 0x7B, 0x00} : Bytes{0x90, 0x3C, 0x7F});
+    rig.backend.injectFromDriverThread(flood);
+    ASSERT_EQ(port.MessageCount(), 600);
+    EXPECT_TRUE(rig.input.MidiInput1MidiInput(port));
+    EXPECT_EQ(port.MessageCount(), 600 - MidiKeyboardInput::MaxBatch);
+    EXPECT_TRUE(rig.input.MidiInput1MidiInput(port));
+    EXPECT_FALSE(rig.input.MidiInput1MidiInput(port));
+    EXPECT_EQ(port.MessageCount(), 0);
+    EXPECT_EQ(rig.backend.sent.size(), 600u) << "every event passed on, in order";
+    EXPECT_EQ(rig.backend.sent.back(), (Bytes{0xB0, 0x7B, 0x00}));
+}
