@@ -13,7 +13,6 @@
 #include <QMainWindow>
 #include <QHash>
 #include <QPointer>
-#include <QSet>
 
 #include <functional>
 
@@ -188,7 +187,9 @@ private:
     // Physical keys held down, and releases that wait to see whether a repeat
     // follows: an auto-repeat's release and press come within this window.
     static constexpr int RepeatPairWindowMs = 30;
-    QSet<int> m_heldKeys;
+    static constexpr quint64 MaxRepeatGapMs = 1500;
+    QHash<int, quint64> m_heldKeys; // physical key -> time of its last press
+
     QHash<int, int> m_pendingReleases;
     int m_releaseGeneration = 0;
     std::unique_ptr<midi::TMidiInput> m_midiInput;

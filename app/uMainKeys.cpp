@@ -69,9 +69,14 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         // X repeats a held key as a release and a press at once, and Qt does
         // not always see the pair: a press while the key's release is still
         // pending, or while it is held, is a repeat.
-        if (m_pendingReleases.remove(physicalKey) > 0 || m_heldKeys.contains(physicalKey))
+        // A key seen held for longer than any repeat delay lost its release
+        // (focus moved away, say): that press is a new one.
+        const auto held = m_heldKeys.constFind(physicalKey);
+        const bool repeat = m_pendingReleases.remove(physicalKey) > 0
+            || (held != m_heldKeys.cend() && key->timestamp() - *held < MaxRepeatGapMs);
+        m_heldKeys.insert(physicalKey, key->timestamp());
+        if (repeat)
             return true;
-        m_heldKeys.insert(physicalKey);
         guarded([&] { FormKeyDown(code); });
         return false;
     }

@@ -227,6 +227,9 @@ key_turn
 [[ -n $TURN_MS ]] || key_turn
 [[ -n $TURN_MS ]] || fail "no key press came out after the flood"
 pass "a key press after the flood came out in $TURN_MS ms"
+# A computer key's release goes out a moment after the key is let go (Notara
+# waits to tell a release from an auto-repeat): let it land first.
+sleep 0.3
 play_expect "MIDI press and release after the flood" press_release_60 "-after-flood" \
     || fail "after the flood the output received '$(paste -sd'|' <<<"$PLAY_GOT")' for 90 3C 7F and B0 7B 00"
 pass "after the flood a MIDI press and release still draw key 60 and pass through unchanged"
