@@ -64,6 +64,12 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     int code = keyboard::virtualKeyFromX11KeyCode(key->nativeScanCode());
     if (code == 0)
         code = keyboard::virtualKeyFromQtKey(key->key());
+    // Keys that play nothing keep the platform's own repeat rule, so menus and
+    // dialogs that take a key's release never leave it looking held.
+    if (!m_keyMap.keyIndexFor(code)) {
+        guarded([&] { press ? FormKeyDown(code) : FormKeyUp(code); });
+        return false;
+    }
     const int physicalKey = key->nativeScanCode() != 0 ? int(key->nativeScanCode()) : key->key();
     if (press) {
         // X repeats a held key as a release and a press at once, and Qt does

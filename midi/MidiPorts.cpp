@@ -80,14 +80,24 @@ TMidiInput::TMidiInput(MidiBackend& backend, QObject* parent)
     , m_backend(backend)
     , m_driver(std::make_shared<DriverSide>())
 {
+    // The device list is not asked for here: reaching the MIDI service can
+    // take long, and the window is built before it is needed.
     m_driver->port = this;
-    try {
-        const QStringList names = m_backend.inputNames();
-        if (!names.isEmpty())
-            m_productName = names.front();
-    } catch (...) {
-        // No MIDI service: the name stays empty until a device is chosen.
+}
+
+QString TMidiInput::ProductName() const
+{
+    if (!m_nameKnown) {
+        m_nameKnown = true;
+        try {
+            const QStringList names = m_backend.inputNames();
+            if (!names.isEmpty())
+                m_productName = names.front();
+        } catch (...) {
+            // No MIDI service: the name stays empty until a device is chosen.
+        }
     }
+    return m_productName;
 }
 
 TMidiInput::~TMidiInput()
@@ -120,6 +130,7 @@ void TMidiInput::setDeviceID(int id)
         throw EMidiInputError(QStringLiteral("Invalid device ID"));
     m_deviceId = id;
     m_productName = names[id];
+    m_nameKnown = true;
 }
 
 void TMidiInput::setProductName(const QString& name)
@@ -132,6 +143,7 @@ void TMidiInput::setProductName(const QString& name)
         throw EMidiInputError(QStringLiteral("MIDI Input Device ") + name + QStringLiteral(" not installed "));
     m_deviceId = id;
     m_productName = names[id];
+    m_nameKnown = true;
 }
 
 void TMidiInput::Open()
@@ -232,13 +244,21 @@ void TMidiInput::deliverQueuedEvents()
 TMidiOutput::TMidiOutput(MidiBackend& backend)
     : m_backend(backend)
 {
-    try {
-        const QStringList names = m_backend.outputNames();
-        if (!names.isEmpty())
-            m_productName = names.front();
-    } catch (...) {
-        // No MIDI service: the name stays empty until a device is chosen.
+}
+
+QString TMidiOutput::ProductName() const
+{
+    if (!m_nameKnown) {
+        m_nameKnown = true;
+        try {
+            const QStringList names = m_backend.outputNames();
+            if (!names.isEmpty())
+                m_productName = names.front();
+        } catch (...) {
+            // No MIDI service: the name stays empty until a device is chosen.
+        }
     }
+    return m_productName;
 }
 
 TMidiOutput::~TMidiOutput()
@@ -267,6 +287,7 @@ void TMidiOutput::setDeviceID(int id)
     if (id == MidiMapper) {
         m_deviceId = id;
         m_productName = m_backend.mapperName();
+        m_nameKnown = true;
         return;
     }
     const QStringList names = m_backend.outputNames();
@@ -274,6 +295,7 @@ void TMidiOutput::setDeviceID(int id)
         throw EMidiOutputError(QStringLiteral("Invalid device ID"));
     m_deviceId = id;
     m_productName = names[id];
+    m_nameKnown = true;
 }
 
 void TMidiOutput::setProductName(const QString& name)
@@ -284,6 +306,7 @@ void TMidiOutput::setProductName(const QString& name)
     if (name == mapper) {
         m_deviceId = MidiMapper;
         m_productName = mapper;
+        m_nameKnown = true;
         return;
     }
     const QStringList names = m_backend.outputNames();
@@ -292,6 +315,7 @@ void TMidiOutput::setProductName(const QString& name)
         throw EMidiOutputError(QStringLiteral("MIDI output Device ") + name + QStringLiteral(" not installed"));
     m_deviceId = id;
     m_productName = names[id];
+    m_nameKnown = true;
 }
 
 bool TMidiOutput::Open()

@@ -56,7 +56,8 @@ public:
     // Only while closed; throws EMidiInputError otherwise or for a number
     // that is not below the device count.
     void setDeviceID(int id);
-    QString ProductName() const { return m_productName; }
+    // Device 0's name until a device is chosen.
+    QString ProductName() const;
     // Selects the first device whose name is exactly this one.
     void setProductName(const QString& name);
 
@@ -87,7 +88,8 @@ private:
     MidiBackend& m_backend;
     std::shared_ptr<DriverSide> m_driver;
     int m_deviceId = 0;
-    QString m_productName;
+    mutable QString m_productName;
+    mutable bool m_nameKnown = false;
     bool m_open = false;
     bool m_started = false;
 };
@@ -103,7 +105,8 @@ public:
     int NumDevs() const;
     int DeviceID() const { return m_deviceId; }
     void setDeviceID(int id);
-    QString ProductName() const { return m_productName; }
+    // Device 0's name until a device is chosen.
+    QString ProductName() const;
     // Candidates are the default mapper, then devices 0 to count - 1.
     void setProductName(const QString& name);
 
@@ -123,7 +126,8 @@ private:
 
     MidiBackend& m_backend;
     int m_deviceId = 0;
-    QString m_productName;
+    mutable QString m_productName;
+    mutable bool m_nameKnown = false;
     bool m_open = false;
 };
 
