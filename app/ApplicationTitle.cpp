@@ -5,6 +5,7 @@ namespace notara::app {
 namespace {
 QString& title()
 {
+    // cppcheck-suppress unassignedVariable ; assigned through the returned reference
     static QString value;
     return value;
 }

@@ -79,7 +79,9 @@ QByteArray lineText(const QByteArray& contents, const Line& line)
 
 // The lines of the first section with that name: [first, last) after its header.
 struct SectionSpan {
+    // cppcheck-suppress unusedStructMember ; read through the optional findSection returns
     std::size_t header;
+    // cppcheck-suppress unusedStructMember ; read through the optional findSection returns
     std::size_t end;
 };
 
@@ -167,7 +169,8 @@ QByteArray withValue(const QByteArray& contents, const QByteArray& section, cons
     return result.insert(at, insert);
 }
 
-bool writeString(const QString& path, const QByteArray& section, const QByteArray& key, const QByteArray& value)
+bool writeStrings(const QString& path, const QByteArray& section,
+                  const std::vector<std::pair<QByteArray, QByteArray>>& values)
 {
     QByteArray contents;
     QFile existing(path);
@@ -177,17 +180,24 @@ bool writeString(const QString& path, const QByteArray& section, const QByteArra
         contents = existing.readAll();
         existing.close();
     }
+    for (const auto& [key, value] : values)
+        contents = withValue(contents, section, key, value);
     // A temporary file renamed over the old one: a failure or a kill never
-    // leaves half a file.
+    // leaves half a file. The flush must succeed before the rename, or a full
+    // disk would put an empty file in the old one's place.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray updated = withValue(contents, section, key, value);
-    if (file.write(updated) != updated.size()) {
+    if (file.write(contents) != contents.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }
     return file.commit();
+}
+
+bool writeString(const QString& path, const QByteArray& section, const QByteArray& key, const QByteArray& value)
+{
+    return writeStrings(path, section, {{key, value}});
 }
 
 std::optional<int> parseInteger(const QByteArray& text)

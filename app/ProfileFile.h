@@ -4,6 +4,8 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 // Profile (INI) files as the program's settings and key map use them:
 // sections in brackets, name=value lines, names compared without regard to
@@ -33,6 +35,9 @@ QByteArray withValue(const QByteArray& contents, const QByteArray& section, cons
 // Writes the key into the file, creating file, section or key as needed.
 // Returns false when the file cannot be written; the old file is then intact.
 bool writeString(const QString& path, const QByteArray& section, const QByteArray& key, const QByteArray& value);
+// Several keys of one section in one replacement of the file, in order.
+bool writeStrings(const QString& path, const QByteArray& section,
+                  const std::vector<std::pair<QByteArray, QByteArray>>& values);
 
 // A signed 32-bit integer: leading spaces, an optional sign, then decimal
 // digits, or hexadecimal digits after "0x", "0X" or "$". Anything else,

@@ -42,11 +42,11 @@ StoredSettings readSettings(const QString& path)
 
 void writeSettings(const QString& path, int speedSeconds, int chapter)
 {
-    const auto refused = [&] { return Error(QStringLiteral("Unable to write to %1").arg(path)); };
-    if (!profile::writeString(path, Section, "Speed", QByteArray::number(speedSeconds)))
-        throw refused();
-    if (!profile::writeString(path, Section, "Caption", QByteArray::number(chapter)))
-        throw refused();
+    // "Speed" then "Caption", in one replacement of the file: a kill between
+    // two writes could otherwise keep a new speed with an old chapter.
+    if (!profile::writeStrings(path, Section,
+                               {{"Speed", QByteArray::number(speedSeconds)}, {"Caption", QByteArray::number(chapter)}}))
+        throw Error(QStringLiteral("Unable to write to %1").arg(path));
 }
 
 } // namespace notara::app

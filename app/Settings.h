@@ -19,8 +19,9 @@ struct StoredSettings {
 // menu's codes accepts no note at all; both are read as the defaults.
 StoredSettings readSettings(const QString& path);
 
-// Writes "Speed", then "Caption"; throws "Unable to write to <path>" at the
-// first write the system refuses, leaving the file as it was.
+// Writes "Speed", then "Caption", in one replacement of the file; throws
+// "Unable to write to <path>" when the system refuses, leaving the file as
+// it was.
 void writeSettings(const QString& path, int speedSeconds, int chapter);
 
 } // namespace notara::app

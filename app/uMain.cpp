@@ -333,7 +333,7 @@ void TMainForm::FormCreate()
     guarded([&] { actShowNickExecute(); });
 
     // 22.
-    SetRunningState(false);
+    SetRunningState(false); // NOLINT(clang-analyzer-optin.cplusplus.VirtualCall): nothing derives from the form
 
     // Other programs may now send the update notice.
     if (!m_platform.updateNoticeServer.isEmpty()) {

@@ -130,9 +130,9 @@ protected:
 public:
 
     // Runs a handler; an error it raises is shown in the standard error box
-    // and the program carries on.
+    // and the program carries on. Returns whether it ran without one.
     template <typename Handler>
-    void guarded(Handler&& handler);
+    bool guarded(Handler&& handler);
 
 private:
     // drill::PictureSlots
@@ -158,6 +158,8 @@ private:
     void pressKey(int note) override; // drill::PracticeView and midi::MidiKeyTarget
     void releaseKey(int note) override;
     static void copySkin(keyboard::TPNGButton* target, const keyboard::TPNGButton* source);
+    // Draws a key at rest without sending anything.
+    void showKeyAtRest(keyboard::TPianoButton* key);
 
     // midi::MidiConnectionView
     void setMidiStatus(const QString& text) override;
@@ -244,12 +246,14 @@ private:
 };
 
 template <typename Handler>
-void TMainForm::guarded(Handler&& handler)
+bool TMainForm::guarded(Handler&& handler)
 {
     try {
         handler();
+        return true;
     } catch (const std::exception& error) {
         showError(QString::fromStdString(error.what()));
+        return false;
     }
 }
 

@@ -25,7 +25,12 @@ void TMainForm::BuildKeys()
                 [this](QObject* sender) { guarded([&] { actKeyDownExecute(sender); }); });
         connect(key, &keyboard::TPNGButton::mouseDown, this,
                 [this](QObject* sender, Qt::MouseButton button, keyboard::ShiftState shift, int x, int y) {
-                    guarded([&] { actKeyMouseDownExecute(sender, button, shift, x, y); });
+                    // The error box of a failed send takes the mouse while the
+                    // button is down; a release it swallowed must not leave
+                    // the key drawn pressed.
+                    if (!guarded([&] { actKeyMouseDownExecute(sender, button, shift, x, y); })
+                        && !(QGuiApplication::mouseButtons() & Qt::LeftButton))
+                        showKeyAtRest(qobject_cast<keyboard::TPianoButton*>(sender));
                 });
         connect(key, &keyboard::TPNGButton::mouseMove, this,
                 [this](QObject* sender, keyboard::ShiftState shift, int x, int y) {
@@ -83,7 +88,11 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         m_heldKeys.insert(physicalKey, key->timestamp());
         if (repeat)
             return true;
-        guarded([&] { FormKeyDown(code); });
+        if (!guarded([&] { FormKeyDown(code); })) {
+            // The error box took the key's release.
+            m_heldKeys.remove(physicalKey);
+            showKeyAtRest(keyButton(drill::LowestNote + *m_keyMap.keyIndexFor(code)));
+        }
         return false;
     }
     if (!m_heldKeys.contains(physicalKey) || QGuiApplication::platformName() != QLatin1String("xcb")) {
@@ -101,6 +110,15 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         guarded([&] { FormKeyUp(code); });
     });
     return false;
+}
+
+void TMainForm::showKeyAtRest(keyboard::TPianoButton* key)
+{
+    if (!key)
+        return;
+    const keyboard::TPNGButton* source =
+        drill::IsNatural(key->tag()) ? m_keyboard.whiteKeyTemplate() : m_keyboard.blackKeyTemplate();
+    key->setImageNormal(source->imageNormal());
 }
 
 void TMainForm::FormKeyDown(int keyCode)

@@ -64,6 +64,7 @@ void OnScreenKeyboard::createKeys(QWidget* parent, const drill::DrillState& stat
 {
     const KeySizes sizes = sizesOf(state);
     for (int note = drill::LowestNote; note <= drill::HighestNote; ++note) {
+        // cppcheck-suppress shadowFunction ; the key being made; the lookup key(note) is not used here
         auto* key = new TPianoButton(parent);
         m_keys[note] = key;
         key->setObjectName(QStringLiteral("key%1").arg(note));

@@ -48,6 +48,7 @@ void quietJack(const char*)
 {
 }
 
+// NOLINTNEXTLINE(cert-dcl50-cpp): alsa-lib's error handler type is C-variadic
 void quietAlsa(const char*, int, const char*, int, const char*, ...)
 {
 }

@@ -137,7 +137,7 @@ TEST(KeyPress, RejectedSendShowsTheErrorAfterThePictureChanged)
                                             notara::keyboard::ShiftFlag::Left, 1, 1);
     ASSERT_EQ(rig.fake.dialogs.shown.size(), 1u);
     EXPECT_EQ(rig.fake.dialogs.shown[0].text, QStringLiteral("The device was removed."));
-    EXPECT_TRUE(rig.looksPressed(62));
+    EXPECT_FALSE(rig.looksPressed(62)) << "the box took the release, so the key is drawn at rest";
 }
 
 TEST(KeyPress, NotAKeyOrNotTheLeftButtonIsIgnored)

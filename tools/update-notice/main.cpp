@@ -22,7 +22,7 @@ int main(int argc, char* argv[])
     QDeadlineTimer deadline(5000);
     QLocalSocket socket;
     socket.connectToServer(name);
-    if (!socket.waitForConnected(deadline.remainingTime())) {
+    if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
         const bool nobody = socket.error() == QLocalSocket::ServerNotFoundError
             || socket.error() == QLocalSocket::ConnectionRefusedError;
         err << "update-notice: " << (nobody ? QStringLiteral("Notara is not running for this user") : socket.errorString())
@@ -33,7 +33,7 @@ int main(int argc, char* argv[])
     socket.flush();
 
     while (!socket.canReadLine() && socket.state() == QLocalSocket::ConnectedState && !deadline.hasExpired())
-        socket.waitForReadyRead(deadline.remainingTime());
+        socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())); // at most 5000
     const QByteArray answer = socket.readLine().trimmed();
     if (answer.isEmpty()) {
         err << "update-notice: no answer from " << name << Qt::endl;

@@ -1,0 +1,136 @@
+// Any MIDI device may send any bytes. Each input is a little program: an
+// opcode byte, then its operands.
+//   op % 8 == 0: toggle Practising
+//   op % 8 == 1: toggle "the output's sends throw"
+//   op % 8 == 2: close or reopen the output
+//   op % 8 == 3: a sysex chunk: length byte, then that many bytes
+//   otherwise:   a short event: status, data1, data2 (any values, top bit too)
+
+#include "drill/DrillState.h"
+#include "drill/Pitch.h"
+#include "midi/MidiKeyboardInput.h"
+#include "midi/MidiPorts.h"
+#include "support/FakeMidiBackend.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using notara::drill::DrillState;
+using notara::drill::IsKeyboardNote;
+using namespace notara::midi;
+
+[[noreturn]] void fail(const char* what, int value)
+{
+    (void)std::fprintf(stderr, "fuzz_midi_input: %s (%d)\n", what, value);
+    std::abort();
+}
+
+class CheckingTarget final : public MidiKeyTarget {
+public:
+    explicit CheckingTarget(const DrillState& state) : m_state(state) { }
+
+    void pressKey(int note) override
+    {
+        if (!IsKeyboardNote(note))
+            fail("pressKey outside 36..96", note);
+        if (!m_state.FromMidiInput)
+            fail("pressKey not marked as a MIDI replay", note);
+    }
+    void releaseKey(int note) override
+    {
+        if (!IsKeyboardNote(note))
+            fail("releaseKey outside 36..96", note);
+        if (!m_state.FromMidiInput)
+            fail("releaseKey not marked as a MIDI replay", note);
+    }
+    void judgeKey(int note) override
+    {
+        if (!m_state.Practising)
+            fail("judgeKey outside a practice run", note);
+        if (!IsKeyboardNote(note))
+            fail("judgeKey outside 36..96", note);
+    }
+
+private:
+    const DrillState& m_state;
+};
+
+void checkState(const DrillState& state)
+{
+    if (state.HeldSlot < 0 || state.HeldSlot > 15)
+        fail("HeldSlot outside 0..15", state.HeldSlot);
+    for (const int note : state.HeldNotes) {
+        if (note != 0 && !IsKeyboardNote(note))
+            fail("HeldNotes entry neither 0 nor 36..96", note);
+    }
+    if (state.FromMidiInput)
+        fail("FromMidiInput left set", 1);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    notara::testing::FakeMidiBackend backend;
+    backend.outputs = {QStringLiteral("Synth")};
+    TMidiOutput output(backend);
+    output.setDeviceID(0);
+    output.Open();
+    DrillState state;
+    CheckingTarget target(state);
+    MidiKeyboardInput input(state, output, target);
+
+    std::size_t at = 0;
+    const auto next = [&]() -> std::uint8_t { return at < size ? data[at++] : 0; };
+    while (at < size) {
+        const std::uint8_t op = next();
+        bool shortEvent = false;
+        switch (op % 8) {
+        case 0:
+            state.Practising = !state.Practising;
+            continue;
+        case 1:
+            backend.sendThrows = !backend.sendThrows;
+            continue;
+        case 2:
+            if (output.isOpen())
+                output.Close();
+            else
+                output.Open();
+            continue;
+        case 3: {
+            TMyMidiEvent event;
+            event.MidiMessage = 0xF0;
+            const std::size_t length = std::min<std::size_t>(next(), size - at);
+            event.Sysex = QByteArray(reinterpret_cast<const char*>(data + at), static_cast<qsizetype>(length));
+            at += length;
+            input.handleEvent(event);
+            break;
+        }
+        default: {
+            TMyMidiEvent event;
+            event.MidiMessage = next();
+            event.Data1 = next();
+            event.Data2 = next();
+            input.handleEvent(event);
+            shortEvent = true;
+            break;
+        }
+        }
+        checkState(state);
+        if ((!output.isOpen() || backend.sendThrows) && !backend.sent.empty())
+            fail("a message went out through a closed or failing output", static_cast<int>(backend.sent.size()));
+        // Short messages must leave with clean data bytes.
+        for (const auto& message : backend.sent) {
+            for (std::size_t i = 1; shortEvent && i < message.size(); ++i) {
+                if (message[i] & 0x80)
+                    fail("a data byte with its top bit set was sent", message[i]);
+            }
+        }
+        backend.sent.clear();
+    }
+    return 0;
+}

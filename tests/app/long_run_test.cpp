@@ -1,0 +1,219 @@
+// A thousand practice runs in one window, as a learner who leaves the program
+// open all day would play them: memory must not creep, and after the last run
+// the window must be as idle as after the first.
+#include "app/PictureBox.h"
+#include "app/uMain.h"
+#include "drill/NotePictures.h"
+#include "drill/Pitch.h"
+#include "drill/PracticeRun.h"
+#include "keyboard/PianoButton.h"
+#include "support/FakePlatform.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define NOTARA_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define NOTARA_SANITIZED 1
+#endif
+#endif
+
+using notara::app::PictureBox;
+using notara::app::TMainForm;
+using notara::keyboard::TPianoButton;
+using notara::testing::FakeMidiBackend;
+using notara::testing::FakePlatform;
+
+namespace {
+
+constexpr int Runs = 1000;
+constexpr long AllowedGrowthKiB = 1024;
+
+// Counts every open, so a port that is quietly reopened shows up.
+class CountingMidiBackend final : public FakeMidiBackend {
+public:
+    int outputOpens = 0;
+    int inputOpens = 0;
+
+    bool openOutput(int index) override
+    {
+        ++outputOpens;
+        return FakeMidiBackend::openOutput(index);
+    }
+
+    bool openInput(int index, MessageHandler handler) override
+    {
+        ++inputOpens;
+        return FakeMidiBackend::openInput(index, std::move(handler));
+    }
+};
+
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toLong();
+    }
+    return -1;
+}
+
+// Between runs no timer of the run is due, so the window handles its events
+// then; inside a run a timer that fired would play a turn behind the test's
+// back.
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+struct LongRunRig {
+    LongRunRig()
+    {
+        midi.outputs = {"Synth"};
+        fake.platform.midi = &midi;
+        // Not shown: on the offscreen platform every repaint of a key or the
+        // mark would flush the whole window, and 1,000 runs would take minutes.
+        form = std::make_unique<TMainForm>(fake.platform);
+        // The name panel slides open after start-up; let it arrive first.
+        QTimer* slide = timer("tmrShowNick");
+        for (int step = 0; step < 10000 && slide->isActive(); ++step)
+            form->tmrShowNickTimer();
+        settle();
+    }
+
+    QTimer* timer(const char* name) { return form->findChild<QTimer*>(QLatin1String(name)); }
+    QLabel* label(const char* name) { return form->findChild<QLabel*>(QLatin1String(name)); }
+    const notara::drill::DrillState& state() { return form->state(); }
+
+    // Down, judged, up: what a mouse click on the key does.
+    void click(int note)
+    {
+        TPianoButton* key = form->keyButton(note);
+        form->actKeyMouseDownExecute(key, Qt::LeftButton, notara::keyboard::ShiftFlag::Left, 5, 5);
+        form->actKeyDownExecute(key);
+        form->actKeyMouseUpExecute(key, Qt::LeftButton, notara::keyboard::ShiftFlag::Left, 5, 5);
+    }
+
+    int wrongNote() { return state().TargetNote == 60 ? 61 : 60; }
+
+    // One run of 100 notes; returns the notes judged and the right answers.
+    std::pair<int, int> playRun(int run)
+    {
+        midi.sent.clear();
+        form->pngBtnStartClick();
+        form->tmrShowAnswerTimer();
+        int judged = 0;
+        int right = 0;
+        while (state().Practising && judged <= notara::drill::PracticeRun::TurnsPerRun) {
+            switch ((run + judged) % 4) {
+            case 0:
+                click(state().TargetNote);
+                ++right;
+                break;
+            case 1:
+                click(wrongNote());
+                form->tmrShowYinFuTimer();
+                break;
+            case 2:
+                form->tmrShowYinFuTimer();
+                break;
+            default:
+                click(wrongNote());
+                break;
+            }
+            ++judged;
+            form->tmrShowAnswerTimer();
+        }
+        settle();
+        return {judged, right};
+    }
+
+    FakePlatform fake;
+    CountingMidiBackend midi;
+    std::unique_ptr<TMainForm> form;
+};
+
+} // namespace
+
+TEST(LongRun, AThousandRunsLeaveTheWindowAsTheFirstDid)
+{
+    LongRunRig rig;
+    ASSERT_TRUE(rig.state().MidiOutputOpen);
+    const int outputOpensAtStart = rig.midi.outputOpens;
+    const int outputClosesAtStart = rig.midi.closeOutputCalls;
+    const int inputOpensAtStart = rig.midi.inputOpens;
+    EXPECT_EQ(outputOpensAtStart, 1);
+
+    const auto started = std::chrono::steady_clock::now();
+    long firstKiB = -1;
+    std::string series; // every 100th run, to tell a creep from a step
+    for (int run = 0; run < Runs; ++run) {
+        const auto [judged, right] = rig.playRun(run);
+        ASSERT_EQ(judged, notara::drill::PracticeRun::TurnsPerRun) << "run " << run;
+        ASSERT_FALSE(rig.state().Practising) << "run " << run << " did not stop itself";
+        ASSERT_EQ(rig.label("lblScore")->text(), QString::number(right)) << "run " << run;
+        ASSERT_EQ(rig.label("lblWrong")->text(), QString::number(judged - right)) << "run " << run;
+        if (run == 0)
+            firstKiB = residentKiB();
+        if ((run + 1) % 100 == 0)
+            series += std::to_string(residentKiB()) + ' ';
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const long lastKiB = residentKiB();
+    std::printf("[ figures  ] %d runs of %d notes in %.1f s (%.2f ms a run); VmRSS after run 1: %ld KiB, "
+                "after run %d: %ld KiB, growth %ld KiB\n",
+                Runs, notara::drill::PracticeRun::TurnsPerRun, seconds, seconds * 1000.0 / Runs, firstKiB, Runs,
+                lastKiB, lastKiB - firstKiB);
+    std::printf("[ figures  ] VmRSS every 100 runs (KiB): %s\n", series.c_str());
+    std::fflush(stdout);
+
+    // Every timer of the window is at rest.
+    for (QTimer* timer : rig.form->findChildren<QTimer*>())
+        EXPECT_FALSE(timer->isActive()) << timer->objectName().toStdString() << " still runs";
+
+    // Still the one output port opened at start-up, and no other port.
+    EXPECT_TRUE(rig.state().MidiOutputOpen);
+    EXPECT_TRUE(rig.midi.outputOpen);
+    EXPECT_EQ(rig.midi.outputOpens, outputOpensAtStart);
+    EXPECT_EQ(rig.midi.closeOutputCalls, outputClosesAtStart);
+    EXPECT_EQ(rig.midi.inputOpens, inputOpensAtStart);
+    EXPECT_TRUE(rig.fake.dialogs.shown.empty()) << rig.fake.dialogs.shown.size() << " boxes, the first: "
+                                                << rig.fake.dialogs.shown.front().text.toStdString();
+
+    // No key drawn pressed.
+    for (int note = notara::drill::LowestNote; note <= notara::drill::HighestNote; ++note) {
+        const QImage& rest = notara::drill::IsNatural(note) ? rig.state().WhiteKeyPicture
+                                                            : rig.state().BlackKeyPicture;
+        EXPECT_TRUE(rig.form->keyButton(note)->imageNormal() == rest) << "key " << note << " is drawn pressed";
+    }
+
+    // The idle display: start skin, idle pictures, no mark.
+    auto* button = rig.form->findChild<TPianoButton*>(QStringLiteral("pngBtnStart"));
+    auto* startSkin = rig.form->findChild<TPianoButton*>(QStringLiteral("pngBtnStartSel"));
+    EXPECT_TRUE(button->imageNormal() == startSkin->imageNormal());
+    auto* staff = rig.form->findChild<PictureBox*>(QStringLiteral("imgYinfu"));
+    auto* name = rig.form->findChild<PictureBox*>(QStringLiteral("imgNick"));
+    EXPECT_TRUE(staff->picture() == notara::drill::LoadJpegResource(QStringLiteral("STOP")));
+    EXPECT_TRUE(name->picture() == notara::drill::LoadJpegResource(QStringLiteral("START")));
+    EXPECT_TRUE(rig.form->findChild<QWidget*>(QStringLiteral("pngBtnShow"))->isHidden());
+
+#ifdef NOTARA_SANITIZED
+    std::printf("[ skipped  ] the VmRSS limit: a sanitizer's shadow memory and quarantine grow on their own\n");
+#else
+    ASSERT_GT(firstKiB, 0) << "VmRSS could not be read from /proc/self/status";
+    EXPECT_LT(lastKiB - firstKiB, AllowedGrowthKiB)
+        << "VmRSS grew from " << firstKiB << " KiB after the first run to " << lastKiB << " KiB after run " << Runs;
+#endif
+}
