@@ -10,6 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei fonts-noto-core
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick jackd2 hyperfine
+  clang libclang-rt-14-dev cppcheck clang-tidy
 )
 
 missing=()

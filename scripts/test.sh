@@ -7,3 +7,9 @@ scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 ctest --test-dir "${NOTARA_BUILD_DIR:-build}" --output-on-failure -j "$(nproc)"
+
+# The same tests, but the end-to-end ones, under AddressSanitizer (with leak
+# detection) and UndefinedBehaviorSanitizer.
+cmake --preset asan >/dev/null
+cmake --build --preset asan
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan -LE 'e2e|fuzz' --output-on-failure -j "$(nproc)"
