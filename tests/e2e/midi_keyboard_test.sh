@@ -212,7 +212,7 @@ for ((round = 1; round <= 3; round++)); do
     ((ROUND_LOST == 0)) && break
     note "round $round does not count: $ROUND_LOST key Note Ons were lost to JACK overruns"
 done
-((ROUND_LOST == 0)) || fail "all three flood rounds lost key Note Ons to JACK overruns: the machine is too loaded to measure"
+((ROUND_LOST == 0)) || skip "all three flood rounds lost key Note Ons to JACK overruns: the machine is too loaded to measure"
 limit=$(awk -v b="$base_worst" -v m="$MAX_EXTRA_MS" 'BEGIN { printf "%.1f", b + m }')
 if less_than "$limit" "$flood_worst"; then
     # Reported at the end, after the checks that do not depend on it.

@@ -1,5 +1,5 @@
 // pitch FILE.wav: prints the fundamental frequency and the level of the
-// loudest half second of a WAV recording, as one line of key=value pairs:
+// loudest second of a WAV recording, as one line of key=value pairs:
 //   frequency_hz=261.63 peak_dbfs=-9.8 rms_dbfs=-21.4 window_start_s=0.52 ...
 // Reads 16/24/32-bit integer PCM and 32-bit float, any channel count, the
 // plain and the extensible header. Exit status 0 when a pitch was found,
@@ -20,7 +20,7 @@ namespace {
 
 constexpr double MinFrequency = 50.0;
 constexpr double MaxFrequency = 2000.0;
-constexpr double WindowSeconds = 0.5;
+constexpr double WindowSeconds = 1.0;
 
 struct Wav {
     int channels = 0;
@@ -248,7 +248,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // The loudest half second, looked for in 10 ms steps.
+    // The loudest second (a longer window resolves the pitch more finely), looked for in 10 ms steps.
     const std::size_t hop = static_cast<std::size_t>(wav->rate / 100);
     std::vector<double> prefix(x.size() + 1, 0.0);
     for (std::size_t i = 0; i < x.size(); ++i)
