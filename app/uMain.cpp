@@ -212,20 +212,20 @@ void TMainForm::setWindowHeight(int height)
 
 void TMainForm::FormCreate()
 {
-    // 1. Title.
+    // The title.
     guarded([&] {
         setApplicationTitle(QStringLiteral("Notarav1.0 Beta"));
         setWindowTitle(applicationTitle());
     });
 
-    // 2. The start size and the top.
+    // The start size and the top.
     const QSize screen = m_platform.screenSize;
     const int top = (screen.height() - StartHeight) / 2;
 
-    // 3.
+    // The executable's folder.
     m_state.AppDir = QDir::toNativeSeparators(QFileInfo(m_platform.executablePath).absolutePath() + QDir::separator());
 
-    // 4. The size class picks the width; the window is centred with it.
+    // The size class picks the width; the window is centred with it.
     m_state.SizeClass = keyboard::sizeClassForScreenWidth(screen.width());
     const int width = m_state.SizeClass == 0 ? StartWidth : m_state.SizeClass == 1 ? ClassOneWidth : ClassTwoWidth;
     if (m_state.SizeClass == 2) {
@@ -237,7 +237,7 @@ void TMainForm::FormCreate()
     m_client->setFixedSize(width, StartHeight - menuBarHeight());
     move((screen.width() - width) / 2, top);
 
-    // 5. Skins, key sizes, templates, the strip, and the height that shows it.
+    // Skins, key sizes, templates, the strip, and the height that shows it.
     guarded([&] {
         keyboard::OnScreenKeyboard::loadSkins(m_state);
         m_keyboard.createTemplates(m_state);
@@ -246,12 +246,12 @@ void TMainForm::FormCreate()
                         + m_state.KeyNamePicture.height());
     });
 
-    // 6. The note picker draws from this generator.
+    // The note picker draws from this generator.
     guarded([&] { m_platform.random->seedFromClock(); });
 
-    // 7. Qt paints every widget double-buffered already.
+    // Qt paints every widget double-buffered already.
 
-    // 8. The two picture slots share the centre while the panel is closed.
+    // The two picture slots share the centre while the panel is closed.
     m_state.NickHomeLeft = imgNick->x();
     m_state.YinfuHomeLeft = imgYinfu->x();
     m_state.PictureCentreLeft =
@@ -259,18 +259,18 @@ void TMainForm::FormCreate()
     imgYinfu->move(m_state.PictureCentreLeft, imgYinfu->y());
     imgNick->move(m_state.PictureCentreLeft, imgNick->y());
 
-    // 9. The window opens with the strip hidden under its lower edge.
+    // The window opens with the strip hidden under its lower edge.
     m_state.TallHeight = height();
     m_state.ShortHeight = m_state.TallHeight - m_state.KeyNamePicture.height();
     setWindowHeight(m_state.ShortHeight);
 
-    // 10. The score column stands against the right edge.
+    // The score column stands against the right edge.
     lblScore->move(width - 180, lblScore->y());
     lblWrong->move(width - 180, lblWrong->y());
     pngBtnRight->move(width - 60, pngBtnRight->y());
     pngBtnWrong->move(width - 60, pngBtnWrong->y());
 
-    // 11.-12. Start values and the counts.
+    // Start values and the counts.
     m_state.Practising = false;
     m_state.UpdateRunning = false;
     m_state.UpdateRequested = false;
@@ -287,10 +287,10 @@ void TMainForm::FormCreate()
     lblWrong->setText(QString::number(m_state.WrongCount));
     lblScore->setText(QString::number(m_state.RightCount));
 
-    // 13.
+    // The keys.
     guarded([&] { BuildKeys(); });
 
-    // 14.
+    // Strip, panel, chapter and MIDI status at their start.
     m_state.KeyNickShown = false;
     imgNick->hide();
     m_state.NickShown = false;
@@ -298,10 +298,10 @@ void TMainForm::FormCreate()
     m_state.MidiInputPresent = false;
     lblMidiStatus->clear();
 
-    // 15.
+    // The USB watcher.
     guarded([&] { createUsbWatcher(); });
 
-    // 16.-17. The MIDI ports, listed and connected.
+    // The MIDI ports, listed and connected.
     guarded([&] {
         m_midiInput = std::make_unique<midi::TMidiInput>(*m_platform.midi);
         m_midiOutput = std::make_unique<midi::TMidiOutput>(*m_platform.midi);
@@ -319,20 +319,20 @@ void TMainForm::FormCreate()
             ConnectMidi();
         });
 
-    // 18.
+    // The computer keyboard map.
     guarded([&] {
         m_keyMap = keyboard::KeyMap();
         m_keyMap.LoadKeyMap(m_state.AppDir + QStringLiteral("keymap.conf"));
     });
 
-    // 19.
+    // The stored choices.
     guarded([&] { LoadSettings(); });
 
-    // 20.-21. The idle display, then the panel slides open once the loop runs.
+    // The idle display, then the panel slides open once the loop runs.
     guarded([&] { ResetDrill(); });
     guarded([&] { actShowNickExecute(); });
 
-    // 22.
+    // The File menu idle.
     SetRunningState(false); // NOLINT(clang-analyzer-optin.cplusplus.VirtualCall): nothing derives from the form
 
     // Other programs may now send the update notice.

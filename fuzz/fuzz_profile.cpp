@@ -206,5 +206,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!readBack || *readBack != value)
         fail("the value written does not read back", written);
     checkLinesKept(contents, written, section, key + '=' + value);
+
+    // Settings write several keys of one section in a row: the first survives.
+    const QByteArray otherKey = key + "_2";
+    const QByteArray both = withValue(written, section, otherKey, value);
+    if (valueIn(both, section, key) != value || valueIn(both, section, otherKey) != value)
+        fail("a second key written over the first lost a value", both);
+    checkLinesKept(written, both, section, otherKey + '=' + value);
     return 0;
 }
