@@ -13,3 +13,8 @@ ctest --test-dir "${NOTARA_BUILD_DIR:-build}" --output-on-failure -j "$(nproc)"
 cmake --preset asan >/dev/null
 cmake --build --preset asan
 ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan -LE 'e2e|fuzz' --output-on-failure -j "$(nproc)"
+
+# Twenty seconds of each fuzz target on a copy of its seeds.
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+ctest --preset fuzz -j "$(nproc)"
