@@ -8,6 +8,9 @@ export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 ctest --test-dir "${NOTARA_BUILD_DIR:-build}" --output-on-failure -j "$(nproc)"
 
+# cppcheck and clang-tidy on the project's own sources.
+scripts/check.sh
+
 # The same tests, but the end-to-end ones, under AddressSanitizer (with leak
 # detection) and UndefinedBehaviorSanitizer.
 cmake --preset asan >/dev/null
