@@ -116,8 +116,7 @@ void TMainForm::showKeyAtRest(keyboard::TPianoButton* key)
 {
     if (!key)
         return;
-    const keyboard::TPNGButton* source =
-        drill::IsNatural(key->tag()) ? m_keyboard.whiteKeyTemplate() : m_keyboard.blackKeyTemplate();
+    const keyboard::TPNGButton* source = m_keyboard.templateFor(key->tag());
     key->setImageNormal(source->imageNormal());
 }
 
@@ -153,8 +152,7 @@ void TMainForm::actKeyMouseDownExecute(QObject* sender, Qt::MouseButton button, 
     auto* key = qobject_cast<keyboard::TPianoButton*>(sender);
     if (button != Qt::LeftButton || !key)
         return;
-    const keyboard::TPNGButton* source =
-        drill::IsNatural(key->tag()) ? m_keyboard.whiteKeyTemplate() : m_keyboard.blackKeyTemplate();
+    const keyboard::TPNGButton* source = m_keyboard.templateFor(key->tag());
     // Painted with the next frame, not at once: a flood of MIDI presses must
     // not paint once per message.
     key->setImageNormal(source->imageDown());
@@ -173,8 +171,7 @@ void TMainForm::actKeyMouseUpExecute(QObject* sender, Qt::MouseButton button, ke
     auto* key = qobject_cast<keyboard::TPianoButton*>(sender);
     if (button != Qt::LeftButton || !key)
         return;
-    const keyboard::TPNGButton* source =
-        drill::IsNatural(key->tag()) ? m_keyboard.whiteKeyTemplate() : m_keyboard.blackKeyTemplate();
+    const keyboard::TPNGButton* source = m_keyboard.templateFor(key->tag());
     key->setImageNormal(source->imageNormal());
     if (m_state.FromMidiInput || !m_state.MidiOutputOpen)
         return;

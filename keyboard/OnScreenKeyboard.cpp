@@ -85,6 +85,11 @@ void OnScreenKeyboard::createKeys(QWidget* parent, const drill::DrillState& stat
     }
 }
 
+TPNGButton* OnScreenKeyboard::templateFor(int note) const
+{
+    return drill::IsNatural(note) ? m_whiteTemplate.get() : m_blackTemplate.get();
+}
+
 TPianoButton* OnScreenKeyboard::key(int note) const
 {
     return drill::IsKeyboardNote(note) ? m_keys[note] : nullptr;

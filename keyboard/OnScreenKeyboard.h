@@ -35,6 +35,8 @@ public:
     TPianoButton* key(int note) const;
     TPNGButton* whiteKeyTemplate() const { return m_whiteTemplate.get(); }
     TPNGButton* blackKeyTemplate() const { return m_blackTemplate.get(); }
+    // The template of the key colour of a note.
+    TPNGButton* templateFor(int note) const;
     TPNGButton* keyNameStrip() const { return m_strip; }
     static KeySizes sizesOf(const drill::DrillState& state);
 
