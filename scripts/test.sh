@@ -11,11 +11,12 @@ ctest --test-dir "${NOTARA_BUILD_DIR:-build}" --output-on-failure -j "$(nproc)"
 # cppcheck and clang-tidy on the project's own sources.
 scripts/check.sh
 
-# The same tests, but the end-to-end ones, under AddressSanitizer (with leak
-# detection) and UndefinedBehaviorSanitizer.
+# The whole suite again, end-to-end tests included, under AddressSanitizer
+# (with leak detection) and UndefinedBehaviorSanitizer; the preset carries the
+# sanitizers' options and suppressions.
 cmake --preset asan >/dev/null
 cmake --build --preset asan
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-asan -LE 'e2e|fuzz' --output-on-failure -j "$(nproc)"
+ctest --preset asan -j "$(nproc)"
 
 # Twenty seconds of each fuzz target on a copy of its seeds.
 cmake --preset fuzz >/dev/null

@@ -214,7 +214,11 @@ for ((round = 1; round <= 3; round++)); do
 done
 ((ROUND_LOST == 0)) || skip "all three flood rounds lost key Note Ons to JACK overruns: the machine is too loaded to measure"
 limit=$(awk -v b="$base_worst" -v m="$MAX_EXTRA_MS" 'BEGIN { printf "%.1f", b + m }')
-if less_than "$limit" "$flood_worst"; then
+if [[ -n ${NOTARA_SANITIZED:-} ]]; then
+    # Sanitizers slow the window thread several times over and unevenly: the
+    # figure is reported, the timing is judged only in the plain build.
+    note "during the flood $flood_turns key presses took median $flood_median ms, worst $flood_worst ms (quiet: median $base_median ms, worst $base_worst ms); not judged in a sanitized build"
+elif less_than "$limit" "$flood_worst"; then
     # Reported at the end, after the checks that do not depend on it.
     FLOOD_FAILURE="a key press took $flood_worst ms during the flood (median $flood_median ms over $flood_turns presses), more than $MAX_EXTRA_MS ms beyond the quiet worst of $base_worst ms (median $base_median ms): the window thread stalled"
     echo "FAIL (deferred): $FLOOD_FAILURE" >&2
