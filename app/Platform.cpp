@@ -4,7 +4,7 @@
 #include "app/Links.h"
 #include "app/UpdateNoticeName.h"
 #include "drill/RandomSource.h"
-#include "midi/SystemMidiBackend.h"
+#include "midi/SoundModule.h"
 #include "midi/UdevEventSource.h"
 
 #include <QCoreApplication>
@@ -16,7 +16,7 @@ namespace notara::app {
 RealPlatform::RealPlatform()
     : m_dialogs(std::make_unique<QtDialogs>())
     , m_random(std::make_unique<drill::MersenneRandom>())
-    , m_midi(std::make_unique<midi::SystemMidiBackend>())
+    , m_midi(std::make_unique<midi::ModuleMidiBackend>(QCoreApplication::applicationDirPath()))
     , m_links(std::make_unique<DesktopLinkOpener>())
     , m_usb(std::make_unique<midi::UdevEventSource>())
 {

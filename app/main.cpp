@@ -1,19 +1,24 @@
 // Notara: a drill for reading staff notation.
 #include "app/ApplicationTitle.h"
 #include "app/Dialogs.h"
+#include "app/FontWarmUp.h"
 #include "app/InstanceGuard.h"
 #include "app/Platform.h"
 #include "app/TerminationSignals.h"
 #include "app/uMain.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <memory>
 
 int main(int argc, char* argv[])
 {
     using namespace notara::app;
 
+    FontWarmUp fonts;
     QApplication app(argc, argv);
+    const auto fontsBeforeApplication = qScopeGuard([&fonts] { fonts.finish(); });
+    fonts.applicationReady(TMainForm::windowFont(), QStringLiteral("文件视图帮助"));
 
     InstanceGuard guard;
     if (guard.acquire() != InstanceGuard::Result::Acquired) {

@@ -57,7 +57,22 @@ QFont fontOf(const QStringList& families, int pixelSize, bool bold)
     return font;
 }
 
+// A palette, not a style sheet: the labels look the same, and no style sheet
+// machinery is set up for the window.
+void showTextInRed(QWidget* label)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::red);
+    label->setPalette(palette);
+}
+
 } // namespace
+
+QFont TMainForm::windowFont()
+{
+    return fontOf({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"),
+                   QStringLiteral("WenQuanYi Micro Hei")}, 11, false);
+}
 
 TMainForm::TMainForm(const Platform& platform, QWidget* parent)
     : QMainWindow(parent)
@@ -69,8 +84,7 @@ TMainForm::TMainForm(const Platform& platform, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
-    setFont(fontOf({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"),
-                    QStringLiteral("WenQuanYi Micro Hei")}, 11, false));
+    setFont(windowFont());
     setWindowIcon(QIcon(QPixmap::fromImage(uiPicture(QStringLiteral("APPICON")))));
 
     m_client = new QWidget(this);
@@ -151,7 +165,7 @@ void TMainForm::createControls()
         label->setGeometry(984, top, 113, 65);
         label->setAlignment(Qt::AlignRight | Qt::AlignTop);
         label->setFont(scoreFont);
-        label->setStyleSheet(QStringLiteral("color: red; background: transparent;"));
+        showTextInRed(label);
         return label;
     };
     lblScore = makeScore("lblScore", 12);
@@ -162,7 +176,7 @@ void TMainForm::createControls()
     lblMidiStatus->setGeometry(320, 304, 545, 17);
     lblMidiStatus->setFont(fontOf({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"),
                                    QStringLiteral("WenQuanYi Micro Hei")}, 13, true));
-    lblMidiStatus->setStyleSheet(QStringLiteral("color: red; background: transparent;"));
+    showTextInRed(lblMidiStatus);
 
     // The device lists are never shown; they hold the names and the selection.
     cbOutput = new QComboBox(m_client);
@@ -347,8 +361,10 @@ void TMainForm::FormCreate()
 
 void TMainForm::connectMidiAfterFirstPaint()
 {
-    // The first paint of the client area lets the devices be opened; a window
-    // that is never painted still gets them half a second later.
+    // Opening the devices blocks the window thread for a while (JACK clients,
+    // the synthesizer's sound font), so it waits for the first paint and for
+    // the panel's opening slide to end; a window that is never painted still
+    // gets them half a second later.
     auto connectOnce = [this] {
         if (m_midiConnectPending) {
             m_midiConnectPending = false;
@@ -361,7 +377,16 @@ void TMainForm::connectMidiAfterFirstPaint()
     m_midiConnectPending = true;
     m_client->installEventFilter(this);
     m_connectMidiNow = connectOnce;
-    QTimer::singleShot(500, this, connectOnce);
+    QTimer::singleShot(500, this, [this] {
+        if (!m_firstPaintDone)
+            m_connectMidiNow();
+    });
+}
+
+void TMainForm::connectMidiWhenIdle()
+{
+    if (m_midiConnectPending && m_firstPaintDone && !tmrShowNick->isActive())
+        QMetaObject::invokeMethod(this, [this] { m_connectMidiNow(); }, Qt::QueuedConnection);
 }
 
 void TMainForm::FormDestroy()

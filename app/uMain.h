@@ -10,6 +10,7 @@
 #include "midi/MidiConnection.h"
 #include "midi/MidiKeyboardInput.h"
 
+#include <QFont>
 #include <QMainWindow>
 #include <QHash>
 #include <QPointer>
@@ -128,6 +129,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 public:
+    // The window's own font (the menus and the status line are in it).
+    static QFont windowFont();
 
     // Runs a handler; an error it raises is shown in the standard error box
     // and the program carries on. Returns whether it ran without one.
@@ -175,6 +178,7 @@ private:
     void createTimers();
     void createUsbWatcher();
     void connectMidiAfterFirstPaint();
+    void connectMidiWhenIdle();
     void showError(const QString& message);
     // A window-message timer: enabling one that runs leaves its period alone.
     static void enableTimer(QTimer* timer);
@@ -202,6 +206,7 @@ private:
     std::unique_ptr<TForm2> m_about;
     std::unique_ptr<UpdateNoticeServer> m_updateNotice;
     bool m_midiConnectPending = false;
+    bool m_firstPaintDone = false;
     std::function<void()> m_connectMidiNow;
     drill::PracticeRun m_run;
 

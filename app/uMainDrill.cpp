@@ -89,6 +89,7 @@ void TMainForm::tmrShowNickTimer()
         tmrShowNick->stop();
         if (step.hideNick)
             imgNick->hide();
+        connectMidiWhenIdle();
         return;
     }
     imgYinfu->show();

@@ -32,7 +32,7 @@ QStringList SystemMidiBackend::outputNames()
 
 QString SystemMidiBackend::mapperName()
 {
-    return QStringLiteral("MIDI Mapper");
+    return defaultMapperName();
 }
 
 bool SystemMidiBackend::openInput(int index, MessageHandler handler)

@@ -15,6 +15,7 @@ class SynthOutput;
 class SystemMidiBackend final : public MidiBackend {
 public:
     static QString synthName() { return QStringLiteral("Notara GM Synth"); }
+    static QString defaultMapperName() { return QStringLiteral("MIDI Mapper"); }
 
     SystemMidiBackend();
     SystemMidiBackend(std::unique_ptr<MidiBackend> devices, std::unique_ptr<SynthOutput> synth);

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "midi/MidiBackend.h"
+
+#include <QString>
+#include <memory>
+
+namespace notara::midi {
+
+// The system's MIDI devices and the built-in synthesizer live in a module of
+// their own: RtMidi, JACK and FluidSynth bring some fifty shared libraries
+// with them, and loading those before the window shows would slow its first
+// paint. The module is loaded on the first call, which the window makes after
+// its first paint.
+class ModuleMidiBackend final : public MidiBackend {
+public:
+    // Where the module is looked for first; the executable's run path (the
+    // build tree) after that.
+    explicit ModuleMidiBackend(QString directory);
+    ~ModuleMidiBackend() override;
+
+    QStringList inputNames() override;
+    QStringList outputNames() override;
+    QString mapperName() override;
+
+    bool openInput(int index, MessageHandler handler) override;
+    void closeInput() override;
+
+    bool openOutput(int index) override;
+    void closeOutput() override;
+    void sendOutput(std::span<const std::uint8_t> message) override;
+
+    // Empty while the module is loaded or not yet asked for.
+    QString loadError() const { return m_loadError; }
+
+private:
+    MidiBackend* backend();
+
+    QString m_directory;
+    void* m_handle = nullptr;
+    std::unique_ptr<MidiBackend> m_backend;
+    bool m_tried = false;
+    QString m_loadError;
+};
+
+} // namespace notara::midi
+
+// The module's one entry point.
+extern "C" notara::midi::MidiBackend* notara_create_midi_backend();
+inline constexpr const char* kSoundModuleFile = "libnotara-sound.so";

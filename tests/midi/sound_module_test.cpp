@@ -1,0 +1,66 @@
+#include "midi/SoundModule.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace notara::midi;
+
+namespace {
+
+// Without its module the backend is a silent one with no devices: every call
+// answers, nothing throws, nothing is opened.
+void expectSilent(ModuleMidiBackend& backend)
+{
+    EXPECT_TRUE(backend.inputNames().isEmpty());
+    EXPECT_TRUE(backend.outputNames().isEmpty());
+    EXPECT_EQ(backend.mapperName(), QStringLiteral("MIDI Mapper"));
+    EXPECT_FALSE(backend.openOutput(-1));
+    EXPECT_FALSE(backend.openOutput(0));
+    EXPECT_FALSE(backend.openInput(0, [](std::span<const std::uint8_t>, double) {}));
+    const std::uint8_t noteOn[] = {0x90, 0x3C, 0x7F};
+    backend.sendOutput(noteOn);
+    backend.closeOutput();
+    backend.closeInput();
+    EXPECT_FALSE(backend.loadError().isEmpty());
+}
+
+} // namespace
+
+TEST(SoundModule, MissingModuleLeavesASilentBackend)
+{
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    ModuleMidiBackend backend(empty.path());
+    expectSilent(backend);
+}
+
+TEST(SoundModule, DamagedModuleLeavesASilentBackend)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile damaged(dir.filePath(QLatin1String(kSoundModuleFile)));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("\x7f" "ELF but nothing more");
+    damaged.close();
+    ModuleMidiBackend backend(dir.path());
+    expectSilent(backend);
+}
+
+TEST(SoundModule, ClosingBeforeAnyUseLoadsNothing)
+{
+    ModuleMidiBackend backend(QStringLiteral(NOTARA_SOUND_MODULE_DIR));
+    backend.closeOutput();
+    backend.closeInput();
+    EXPECT_TRUE(backend.loadError().isEmpty());
+}
+
+TEST(SoundModule, LoadsTheBuiltModuleFromItsDirectory)
+{
+    ModuleMidiBackend backend(QStringLiteral(NOTARA_SOUND_MODULE_DIR));
+    const QStringList outputs = backend.outputNames();
+    EXPECT_TRUE(backend.loadError().isEmpty()) << qPrintable(backend.loadError());
+    ASSERT_FALSE(outputs.isEmpty());
+    EXPECT_EQ(outputs.first(), QStringLiteral("Notara GM Synth"));
+    EXPECT_EQ(backend.mapperName(), QStringLiteral("MIDI Mapper"));
+}
