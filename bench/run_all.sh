@@ -66,7 +66,7 @@ if ((BUILD_FIRST)); then
     echo "building Release in $BUILD ..."
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNOTARA_BUILD_TESTS=OFF \
         >"$E2E_ROOT/configure.log" 2>&1 || { tail -n 30 "$E2E_ROOT/configure.log" >&2; fail "configure failed"; }
-    targets=(Notara bare_window first_paint turn_benchmark rtmidi_passthrough slide_watch)
+    targets=(Notara notara_sound_module bare_window first_paint turn_benchmark rtmidi_passthrough slide_watch)
     if ! cmake --build "$BUILD" --target "${targets[@]}" >"$E2E_ROOT/build.log" 2>&1; then
         # AUTOMOC may keep a stale list of moc files after a header joins a
         # target (an undefined vtable at link time); rescanning mends it.
@@ -309,7 +309,7 @@ bench_slides() {
     PANEL_START=() PANEL_START_NOMINAL=() PAINT_END=() PAINT_END_NOMINAL=()
     # shellcheck disable=SC2034 # filled and read through namerefs
     PANEL_MENU=() PANEL_MENU_NOMINAL=() STRIP=() STRIP_NOMINAL=()
-    N_RSS=() N_HWM=() N_PRIVATE=() N_SHMEM=() B_RSS=() B_HWM=()
+    N_RSS=() N_HWM=() N_PRIVATE=() N_SHMEM=() N_ALONE=() B_RSS=() B_HWM=()
     # panel_figures LINE SPANS NOMINALS: appends the span and the nominal span
     # (5 ms a tick) of the slide in slide_watch's LINE to the arrays so named.
     panel_figures() {
@@ -373,6 +373,20 @@ bench_slides() {
         read -r rss hwm _ < <(memory "$bare_pid")
         B_RSS+=("$rss") B_HWM+=("$hwm")
         e2e_stop_pid "$bare_pid"
+
+        # Notara once more with no JACK client at all, as on a desktop whose
+        # sound server is not JACK: the synthesizer renders through
+        # FluidSynth's file driver, MIDI asks the ALSA sequencer. Its resident
+        # set is then Notara's own, with no share of JACK's segment.
+        start_watch "$E2E_ROOT/map.out" map --timeout 20 || fail "slide_watch did not start"
+        NOTARA_MIDI_API=alsa NOTARA_AUDIO_DRIVER=file launch_notara
+        watched "$E2E_ROOT/map.out" || fail "Notara without JACK did not appear"
+        line=$LINE
+        sleep_until "$(awk -v t="$(field mapped_epoch "$line")" 'BEGIN { printf "%.6f", t + 3 }')"
+        read -r rss _ anon file shmem < <(memory "$NOTARA_PID")
+        N_ALONE+=("$rss")
+        echo "    memory without JACK: VmRSS $rss MiB (RssAnon $anon, RssFile $file, RssShmem $shmem)"
+        stop_notara
     done
     read -r n_med n_min n_max < <(stats "${N_RSS[@]}")
     read -r b_med b_min b_max < <(stats "${B_RSS[@]}")
@@ -385,6 +399,10 @@ bench_slides() {
     read -r p_med p_min p_max < <(stats "${N_PRIVATE[@]}")
     read -r s_med _ _ < <(stats "${N_SHMEM[@]}")
     row "  of it RssAnon+RssFile" "$(cell "$p_med" "$p_min" "$p_max" MiB)" "-" "-" "(RssShmem $s_med MiB: JACK's segment)"
+    read -r n_med n_min n_max < <(stats "${N_ALONE[@]}")
+    read -r b_med b_min b_max < <(stats "${B_RSS[@]}")
+    row "memory VmRSS, no JACK client" "$(cell "$n_med" "$n_min" "$n_max" MiB)" "$(cell "$b_med" "$b_min" "$b_max" MiB)" \
+        "$(div "$n_med" "$b_med")" "Notara <= 60 MiB"
 
     # slide_row FIGURE SPANS NOMINALS: the ratio of the median span to the
     # nominal span (each slide's nominal follows the ticks it was seen for).
@@ -562,6 +580,9 @@ bench_sizes() {
     b_full=$(size "$BARE") b_strip=$(stripped "$BARE")
     row "executable, unstripped" "$(kib "$n_full")" "$(kib "$b_full")" "$(div "$n_full" "$b_full")" "-"
     row "executable, stripped" "$(kib "$n_strip")" "$(kib "$b_strip")" "$(div "$n_strip" "$b_strip")" "-"
+    # The sound and MIDI module, loaded after the first paint.
+    module="$(dirname "$NOTARA_BIN")/libnotara-sound.so"
+    row "sound module, stripped" "$(kib "$(stripped "$module")")" "-" "-" "loaded after the first paint"
     notes=$(folder notes) keys=$(folder keys) ui=$(folder ui)
     row "pictures notes+keys+ui" "$(kib $((notes + keys + ui)))" "-" "-" "$(kib "$notes") + $(kib "$keys") + $(kib "$ui")"
 }

@@ -11,6 +11,7 @@
 #include <jack/jack.h>
 
 #include <atomic>
+#include <malloc.h>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -293,6 +294,10 @@ bool SynthOutput::open()
     const QByteArray audioFile = qgetenv("NOTARA_AUDIO_FILE");
     fluid_settings_setstr(d->settings, "audio.file.name", audioFile.isEmpty() ? "/dev/null" : audioFile.constData());
     fluid_settings_setstr(d->settings, "audio.file.type", "raw");
+    // Only the samples of the programs in use are read (a piano, and the
+    // drums FluidSynth puts on channel 10): a few hundred kilobytes instead
+    // of the whole font. Another program loads its samples when chosen.
+    fluid_settings_setint(d->settings, "synth.dynamic-sample-loading", 1);
     d->synth = new_fluid_synth(d->settings);
     if (d->synth == nullptr) {
         qWarning().noquote() << "Notara: the built-in synthesizer could not be created:" << takeLastLogError();
@@ -328,6 +333,8 @@ bool SynthOutput::open()
         if (impl->options.beforeFontLoad)
             impl->options.beforeFontLoad();
         const int id = fluid_synth_sfload(impl->synth, path.c_str(), 1);
+        // Loading leaves megabytes of freed buffers in this thread's heap.
+        malloc_trim(0);
         std::lock_guard lock(impl->mutex);
         impl->fontOk = id != FLUID_FAILED;
         if (impl->fontOk) {
