@@ -172,3 +172,21 @@ fault_exit() {
     cleanup
 }
 trap fault_exit EXIT
+
+# close_with_sigterm EXE: SIGTERM closes Notara (started from EXE, with speed
+# 2 chosen) like its close box: no error box on the way, exit status 0, and
+# the settings file beside EXE holds the speed.
+close_with_sigterm() {
+    local exe=$1 i ini
+    kill -TERM "$NOTARA_PID"
+    for ((i = 0; i < 300; i++)); do
+        kill -0 "$NOTARA_PID" 2>/dev/null || break
+        [[ -z $(other_windows "$MAIN_TITLE" "$NOTARA_PID" "$MAIN_WIN") ]] || fail "an error box came up at close"
+        sleep 0.1
+    done
+    wait_exit "$NOTARA_PID" 10 || fail "Notara still runs 40 s after SIGTERM"
+    ((EXIT_STATUS == 0)) || { cat "$E2E_ROOT/notara.log" >&2; fail "Notara exited with status $EXIT_STATUS"; }
+    ini="$(dirname "$exe")/Notara.ini"
+    grep -q '^Speed=2' "$ini" 2>/dev/null || fail "the settings file $ini does not hold Speed=2: $(cat "$ini" 2>&1)"
+    pass "SIGTERM: exit status 0, settings written with Speed=2"
+}

@@ -142,15 +142,5 @@ if [[ -z ${NOTARA_E2E_FULL_RUN:-} ]]; then
     pass "the start button stopped the run: start skin and STOP.jpg are back"
 fi
 
-kill -TERM "$NOTARA_PID"
-for ((i = 0; i < 300; i++)); do
-    kill -0 "$NOTARA_PID" 2>/dev/null || break
-    [[ -z $(other_windows "$MAIN_TITLE" "$NOTARA_PID" "$MAIN_WIN") ]] || fail "an error box came up at close"
-    sleep 0.1
-done
-wait_exit "$NOTARA_PID" 10 || fail "Notara still runs 40 s after SIGTERM"
-((EXIT_STATUS == 0)) || { cat "$E2E_ROOT/notara.log" >&2; fail "Notara exited with status $EXIT_STATUS"; }
-ini="$(dirname "$exe")/Notara.ini"
-grep -q '^Speed=2' "$ini" 2>/dev/null || fail "the settings file $ini does not hold Speed=2: $(cat "$ini" 2>&1)"
-pass "SIGTERM: exit status 0, settings written with Speed=2"
+close_with_sigterm "$exe"
 echo "e2e_fault_output_client_killed: all checks passed"
