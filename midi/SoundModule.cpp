@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
-#include <cstdio>
+#include <QtDebug>
 #include <dlfcn.h>
 #include <exception>
 
@@ -51,7 +51,7 @@ MidiBackend* ModuleMidiBackend::backend()
     if (!m_backend) {
         // Without it Notara still runs on the mouse, silent and with no MIDI
         // devices; one line says why.
-        std::fprintf(stderr, "Notara: no sound or MIDI: %s\n", qPrintable(m_loadError));
+        qWarning().noquote() << QStringLiteral("Notara: no sound or MIDI: %1").arg(m_loadError);
     }
     return m_backend.get();
 }
