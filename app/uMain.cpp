@@ -361,10 +361,8 @@ void TMainForm::FormCreate()
 
 void TMainForm::connectMidiAfterFirstPaint()
 {
-    // Opening the devices blocks the window thread for a while (JACK clients,
-    // the synthesizer's sound font), so it waits for the first paint and for
-    // the panel's opening slide to end; a window that is never painted still
-    // gets them half a second later.
+    // The first paint of the client area lets the devices be opened; a window
+    // that is never painted still gets them half a second later.
     auto connectOnce = [this] {
         if (m_midiConnectPending) {
             m_midiConnectPending = false;
@@ -377,16 +375,7 @@ void TMainForm::connectMidiAfterFirstPaint()
     m_midiConnectPending = true;
     m_client->installEventFilter(this);
     m_connectMidiNow = connectOnce;
-    QTimer::singleShot(500, this, [this] {
-        if (!m_firstPaintDone)
-            m_connectMidiNow();
-    });
-}
-
-void TMainForm::connectMidiWhenIdle()
-{
-    if (m_midiConnectPending && m_firstPaintDone && !tmrShowNick->isActive())
-        QMetaObject::invokeMethod(this, [this] { m_connectMidiNow(); }, Qt::QueuedConnection);
+    QTimer::singleShot(500, this, connectOnce);
 }
 
 void TMainForm::FormDestroy()

@@ -178,7 +178,6 @@ private:
     void createTimers();
     void createUsbWatcher();
     void connectMidiAfterFirstPaint();
-    void connectMidiWhenIdle();
     void showError(const QString& message);
     // A window-message timer: enabling one that runs leaves its period alone.
     static void enableTimer(QTimer* timer);
@@ -206,7 +205,6 @@ private:
     std::unique_ptr<TForm2> m_about;
     std::unique_ptr<UpdateNoticeServer> m_updateNotice;
     bool m_midiConnectPending = false;
-    bool m_firstPaintDone = false;
     std::function<void()> m_connectMidiNow;
     drill::PracticeRun m_run;
 

@@ -89,7 +89,6 @@ void TMainForm::tmrShowNickTimer()
         tmrShowNick->stop();
         if (step.hideNick)
             imgNick->hide();
-        connectMidiWhenIdle();
         return;
     }
     imgYinfu->show();

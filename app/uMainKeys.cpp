@@ -48,9 +48,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_client && event->type() == QEvent::Paint && m_midiConnectPending) {
         m_client->removeEventFilter(this);
-        m_firstPaintDone = true;
         // After this paint has reached the screen.
-        connectMidiWhenIdle();
+        QMetaObject::invokeMethod(this, [this] { m_connectMidiNow(); }, Qt::QueuedConnection);
         return false;
     }
     const bool press = event->type() == QEvent::KeyPress;

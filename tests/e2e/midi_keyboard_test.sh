@@ -15,9 +15,10 @@ export NOTARA_AUDIO_DRIVER=file
 KEYS_CLIENT='USB Keys'
 FLOOD_COUNT=20000
 FLOOD_MS=1000
-# The one timed check: no key press may take this much longer to come out
-# while the flood runs than the slowest of the presses just before it (the
-# slowest, not the median: a loaded machine stalls a quiet press now and then).
+# The timed checks: no key press may take this much longer to come out while
+# the flood runs than the slowest of the presses just before it (the slowest,
+# not the median: a loaded machine stalls a quiet press now and then), and the
+# flood's own messages may not pause at the output for longer than that.
 MAX_EXTRA_MS=50
 BASELINE_TURNS=20
 START_BUTTON=(601 265 100 35)
@@ -112,26 +113,38 @@ PROBE_NOTES=(24 26 28 29 2b 2d 2f)
 PROBE_TURN=0
 PROBE_OFFSET=$(stat -c %s "$DUMP")
 PROBES_LOST=0
+PROBES_DROPPED=0
+FLOOD_RUNNING=""
 # key_turn: presses the next key and sets TURN_MS to the time its Note On
 # took; TURN_MS stays empty when the Note On never came while the JACK server
-# overran (its cycle lost it).
+# overran (its cycle lost it), or while the flood ran: the flood fills
+# Notara's output port beyond what a JACK cycle's MIDI buffer holds, and what
+# does not fit is dropped, a key's Note On as well as the flood's. The flood's
+# own messages at the output then show whether the window thread stalled.
 key_turn() {
-    local k=$((PROBE_TURN % ${#PROBE_KEYS[@]})) t0 hit rest xruns deadline=$((SECONDS + 10))
+    local k=$((PROBE_TURN % ${#PROBE_KEYS[@]})) t0 hit rest xruns deadline=$((SECONDS + 10)) flood=$FLOOD_RUNNING
     PROBE_TURN=$((PROBE_TURN + 1))
     TURN_MS=""
     xruns=$(xrun_count)
     t0=$EPOCHREALTIME
+    [[ -n $flood ]] && deadline=$((SECONDS + 2))
     xdotool key "${PROBE_KEYS[k]}" || fail "xdotool key ${PROBE_KEYS[k]} failed"
     while :; do
         hit=$(tail -c +$((PROBE_OFFSET + 1)) "$DUMP" | grep -m1 -b -F ": 90 ${PROBE_NOTES[k]} 7f ")
         [[ -n $hit ]] && break
         kill -0 "$NOTARA_PID" 2>/dev/null || fail "Notara died (see $E2E_ROOT/notara.log)"
         if ((SECONDS >= deadline)); then
-            ((PROBES_LOST < 10 && $(xrun_count) > xruns)) \
-                || fail "a press of ${PROBE_KEYS[k]} brought no 90 ${PROBE_NOTES[k]^^} 7F within 10 s ($PROBES_LOST lost before): the window thread is stuck"
-            PROBES_LOST=$((PROBES_LOST + 1))
-            note "the Note On of ${PROBE_KEYS[k]} never came; the JACK server overran meanwhile"
-            return 0
+            if ((PROBES_LOST < 10 && $(xrun_count) > xruns)); then
+                PROBES_LOST=$((PROBES_LOST + 1))
+                note "the Note On of ${PROBE_KEYS[k]} never came; the JACK server overran meanwhile"
+                return 0
+            fi
+            if [[ -n $flood ]] && ((PROBES_DROPPED < 10)); then
+                PROBES_DROPPED=$((PROBES_DROPPED + 1))
+                note "the Note On of ${PROBE_KEYS[k]} never came: the flood filled the output port"
+                return 0
+            fi
+            fail "a press of ${PROBE_KEYS[k]} brought no 90 ${PROBE_NOTES[k]^^} 7F within 10 s ($PROBES_LOST lost before): the window thread is stuck"
         fi
         sleep 0.005
     done
@@ -162,6 +175,7 @@ flood_round() {
     flood_from=$(($(dump_lines "$DUMP") + 1))
     flood_xruns=$(xrun_count)
     lost_before=$PROBES_LOST
+    FLOOD_RUNNING=1
     printf 'flood %d %d 3C 1\n' "$FLOOD_COUNT" "$FLOOD_MS" >&"$KEYS_FD" || fail "could not start the flood"
     KEYS_REPLIES=$((KEYS_REPLIES + 1))
     after_end=""
@@ -178,6 +192,13 @@ flood_round() {
         ((SECONDS >= deadline)) && fail "the flood did not end within 120 s"
         sleep 0.02
     done
+    FLOOD_RUNNING=""
+    # Every press during the flood may have been dropped at the output: the
+    # window thread must still answer the next one.
+    if ((${#during[@]} == 0)); then
+        key_turn
+        [[ -n $TURN_MS ]] && during+=("$TURN_MS")
+    fi
     flood_reply=$(grep -E '^(ok|error|timeout)' "$KEYS_OUT" | sed -n "${KEYS_REPLIES}p")
     [[ $flood_reply == ok* ]] || fail "midi_send answered '$flood_reply' to the flood"
     ((${#during[@]} > 0)) || fail "no key press came out during the flood"
@@ -202,6 +223,13 @@ flood_round() {
     ((PASSED <= FLOOD_COUNT)) || fail "$PASSED flood messages at the output, more than the $FLOOD_COUNT sent"
     ((PASSED > 0)) || fail "none of the flood's messages reached the output"
     pass "the output received $PASSED of the $FLOOD_COUNT flood messages (${on:-0} × 91 3C 7F, ${off:-0} × B1 7B 00); $((FLOOD_COUNT - PASSED)) were dropped"
+    # Every flood message reaches the output through the window thread: the
+    # longest pause between two of them is the longest the thread was away.
+    FLOOD_GAP=$(dump_messages "$DUMP" "$flood_from" | awk '($2 == "91" && $3 == "3C") || ($2 == "B1" && $3 == "7B") {
+        if (n++) { d = ($1 - last) * 1000; if (d > worst) worst = d }
+        last = $1
+    } END { printf "%.1f", worst }')
+    note "longest pause between two flood messages at the output: $FLOOD_GAP ms"
 }
 
 focus_notara
@@ -224,6 +252,14 @@ elif less_than "$limit" "$flood_worst"; then
     echo "FAIL (deferred): $FLOOD_FAILURE" >&2
 else
     pass "during the flood $flood_turns key presses took median $flood_median ms, worst $flood_worst ms (quiet: median $base_median ms, worst $base_worst ms; limit $limit ms)"
+fi
+if [[ -n ${NOTARA_SANITIZED:-} ]]; then
+    note "the output's longest pause during the flood, $FLOOD_GAP ms, is not judged in a sanitized build"
+elif less_than "$limit" "$FLOOD_GAP"; then
+    FLOOD_FAILURE="${FLOOD_FAILURE:+$FLOOD_FAILURE; }the output went $FLOOD_GAP ms without a flood message while the flood ran, more than $MAX_EXTRA_MS ms beyond the quiet worst key press of $base_worst ms: the window thread stalled"
+    echo "FAIL (deferred): $FLOOD_FAILURE" >&2
+else
+    pass "the flood's messages came out with no pause longer than $FLOOD_GAP ms (limit $limit ms)"
 fi
 
 # --- after the flood the window still answers ---------------------------------
