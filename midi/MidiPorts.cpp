@@ -24,6 +24,21 @@ std::int64_t steadyNanoseconds()
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// The first device a port would take before one is chosen; empty when the
+// MIDI service has none or cannot be asked.
+template <typename ListNames>
+QString firstDeviceName(ListNames listNames)
+{
+    try {
+        const QStringList names = listNames();
+        if (!names.isEmpty())
+            return names.front();
+    } catch (...) {
+        // No MIDI service: the name stays empty until a device is chosen.
+    }
+    return {};
+}
+
 QString textOf(const std::exception& e)
 {
     return QString::fromStdString(e.what());
@@ -89,13 +104,7 @@ QString TMidiInput::ProductName() const
 {
     if (!m_nameKnown) {
         m_nameKnown = true;
-        try {
-            const QStringList names = m_backend.inputNames();
-            if (!names.isEmpty())
-                m_productName = names.front();
-        } catch (...) {
-            // No MIDI service: the name stays empty until a device is chosen.
-        }
+        m_productName = firstDeviceName([this] { return m_backend.inputNames(); });
     }
     return m_productName;
 }
@@ -250,13 +259,7 @@ QString TMidiOutput::ProductName() const
 {
     if (!m_nameKnown) {
         m_nameKnown = true;
-        try {
-            const QStringList names = m_backend.outputNames();
-            if (!names.isEmpty())
-                m_productName = names.front();
-        } catch (...) {
-            // No MIDI service: the name stays empty until a device is chosen.
-        }
+        m_productName = firstDeviceName([this] { return m_backend.outputNames(); });
     }
     return m_productName;
 }

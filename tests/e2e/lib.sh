@@ -222,6 +222,16 @@ crop_compare() {
 # less_than A B: floating-point A < B.
 less_than() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 
+# wait_port NAME [TIMEOUT_S]: until the JACK port NAME exists.
+wait_port() {
+    local name=$1 timeout=${2:-20} deadline
+    deadline=$((SECONDS + timeout))
+    until jack_lsp 2>/dev/null | grep -qxF "$name"; do
+        ((SECONDS >= deadline)) && return 1
+        sleep 0.1
+    done
+}
+
 # start_jack: a private JACK server with the dummy driver; exports
 # JACK_DEFAULT_SERVER so every client of this test uses it.
 start_jack() {

@@ -30,16 +30,6 @@ spawn_io() {
     E2E_PIDS+=("$SPAWNED_PID")
 }
 
-# wait_port NAME [TIMEOUT_S]: until the JACK port NAME exists.
-wait_port() {
-    local name=$1 timeout=${2:-20} deadline
-    deadline=$((SECONDS + timeout))
-    until jack_lsp 2>/dev/null | grep -qxF "$name"; do
-        ((SECONDS >= deadline)) && return 1
-        sleep 0.1
-    done
-}
-
 # port_connected A B: the JACK ports A and B are connected.
 port_connected() {
     jack_lsp -c "$1" 2>/dev/null | grep -qxF "   $2"

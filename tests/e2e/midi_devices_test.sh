@@ -70,15 +70,6 @@ connected_to() {
     return 1
 }
 
-wait_jack_port() {
-    local port=$1 i
-    for ((i = 0; i < 200; i++)); do
-        jack_lsp 2>/dev/null | grep -qxF "$port" && return 0
-        sleep 0.1
-    done
-    fail "JACK port '$port' did not appear within 20 s"
-}
-
 ### a. No MIDI source.
 start_notara no_source
 ink=$(status_ink no_source) || exit 1
@@ -107,10 +98,10 @@ done
 ### b. A MIDI source and the GS client.
 DUMP="$E2E_ROOT/gs.dump"
 spawn "$DUMP" stdbuf -oL jack_midi_dump -a "$GS_CLIENT"
-wait_jack_port "$GS_CLIENT:input"
+wait_port "$GS_CLIENT:input" 20 || fail "JACK port '$GS_CLIENT:input' did not appear within 20 s"
 # A source that stays silent: its only note lies half an hour into its loop.
 spawn "$E2E_ROOT/keys.log" jack_midiseq "$SOURCE_CLIENT" 100000000 99999999 60 1
-wait_jack_port "$SOURCE_CLIENT:out"
+wait_port "$SOURCE_CLIENT:out" 20 || fail "JACK port '$SOURCE_CLIENT:out' did not appear within 20 s"
 
 start_notara with_source
 ink=$(status_ink with_source) || exit 1

@@ -36,11 +36,7 @@ start_jack
 
 DUMP="$E2E_ROOT/gs.dump"
 spawn "$DUMP" stdbuf -oL jack_midi_dump -a "$GS_CLIENT"
-for ((i = 0; i < 200; i++)); do
-    jack_lsp 2>/dev/null | grep -qxF "$GS_CLIENT:input" && break
-    sleep 0.1
-done
-jack_lsp 2>/dev/null | grep -qxF "$GS_CLIENT:input" || fail "jack_midi_dump's port did not appear"
+wait_port "$GS_CLIENT:input" 20 || fail "jack_midi_dump's port did not appear"
 
 notara_start_main notara || exit 1
 eval "$(xdotool getwindowgeometry --shell "$NOTARA_MAIN")" || fail "xdotool getwindowgeometry failed"
