@@ -8,6 +8,7 @@
 #include "app/Settings.h"
 #include "app/UpdateNotice.h"
 #include "app/uAbout.h"
+#include "midi/MidiBackend.h"
 #include "midi/MidiPorts.h"
 #include "midi/uUSBClass.h"
 #include "drill/NickPanel.h"
@@ -362,20 +363,30 @@ void TMainForm::FormCreate()
 void TMainForm::connectMidiAfterFirstPaint()
 {
     // The first paint of the client area lets the devices be opened; a window
-    // that is never painted still gets them half a second later.
-    auto connectOnce = [this] {
-        if (m_midiConnectPending) {
-            m_midiConnectPending = false;
-            guarded([&] {
-                ListMidiDevices();
-                ConnectMidi();
-            });
-        }
-    };
+    // that is never painted still gets them half a second later. The slow
+    // part runs on a thread of its own, so the opening slide does not stall;
+    // listing and connecting, with their messages, then run here.
     m_midiConnectPending = true;
     m_client->installEventFilter(this);
-    m_connectMidiNow = connectOnce;
-    QTimer::singleShot(500, this, connectOnce);
+    m_connectMidiNow = [this] {
+        if (!m_midiConnectPending)
+            return;
+        m_midiConnectPending = false;
+        m_platform.midi->prepareInBackground([this] {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_destroyed)
+                        return;
+                    guarded([&] {
+                        ListMidiDevices();
+                        ConnectMidi();
+                    });
+                },
+                Qt::QueuedConnection);
+        });
+    };
+    QTimer::singleShot(500, this, m_connectMidiNow);
 }
 
 void TMainForm::FormDestroy()
@@ -383,6 +394,9 @@ void TMainForm::FormDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
+    // The preparing thread may still be about to post the connection here.
+    if (m_platform.midi)
+        m_platform.midi->finishPreparing();
     guarded([&] { DisconnectMidi(); });
     m_usbWatcher.reset();
     guarded([&] { SaveSettings(); });

@@ -18,6 +18,19 @@ public:
 
     virtual ~MidiBackend() = default;
 
+    // The slow first steps (loading the drivers, joining the MIDI service,
+    // starting the built-in synthesizer), so the calls after it are quick.
+    virtual void prepare() {}
+    // The same on a thread of its own, so the window keeps painting; done
+    // runs on that thread when they are over. Every other call, and
+    // finishPreparing, waits for them first.
+    virtual void prepareInBackground(std::function<void()> done)
+    {
+        prepare();
+        done();
+    }
+    virtual void finishPreparing() {}
+
     virtual QStringList inputNames() = 0;
     // Output devices; the default mapper is not among them.
     virtual QStringList outputNames() = 0;

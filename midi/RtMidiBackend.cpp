@@ -280,6 +280,11 @@ RtMidiBackend::~RtMidiBackend()
     d->dropClients();
 }
 
+void RtMidiBackend::prepare()
+{
+    d->ensureConnected();
+}
+
 QStringList RtMidiBackend::inputNames()
 {
     QStringList names;

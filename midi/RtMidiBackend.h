@@ -19,6 +19,10 @@ public:
     RtMidiBackend(const RtMidiBackend&) = delete;
     RtMidiBackend& operator=(const RtMidiBackend&) = delete;
 
+    // Opens the clients of the MIDI service (three JACK clients take tens of
+    // milliseconds).
+    void prepare() override;
+
     QStringList inputNames() override;
     QStringList outputNames() override;
     // Without a mapper of its own, the default is the first output device.

@@ -18,13 +18,51 @@ ModuleMidiBackend::ModuleMidiBackend(QString directory)
 
 ModuleMidiBackend::~ModuleMidiBackend()
 {
+    finishPreparing();
     // The backend's code lives in the module: it goes first. The module stays
     // mapped, since the libraries under it may keep threads of their own
     // (JACK, the audio drivers) until the process ends.
     m_backend.reset();
 }
 
+void ModuleMidiBackend::prepare()
+{
+    if (MidiBackend* b = backend())
+        b->prepare();
+}
+
+void ModuleMidiBackend::prepareInBackground(std::function<void()> done)
+{
+    finishPreparing();
+    m_preparation = std::thread([this, done = std::move(done)] {
+        try {
+            if (MidiBackend* b = load())
+                b->prepare();
+        } catch (const std::exception& e) {
+            // The window's own calls meet the fault again and report it.
+            qWarning().noquote() << "Notara: preparing sound and MIDI:" << QString::fromLocal8Bit(e.what());
+        } catch (...) {
+        }
+        try {
+            done();
+        } catch (...) {
+        }
+    });
+}
+
+void ModuleMidiBackend::finishPreparing()
+{
+    if (m_preparation.joinable())
+        m_preparation.join();
+}
+
 MidiBackend* ModuleMidiBackend::backend()
+{
+    finishPreparing();
+    return load();
+}
+
+MidiBackend* ModuleMidiBackend::load()
 {
     if (m_tried)
         return m_backend.get();
@@ -83,6 +121,7 @@ bool ModuleMidiBackend::openInput(int index, MessageHandler handler)
 // Closing never loads the module: nothing can be open without it.
 void ModuleMidiBackend::closeInput()
 {
+    finishPreparing();
     if (m_backend)
         m_backend->closeInput();
 }
@@ -95,6 +134,7 @@ bool ModuleMidiBackend::openOutput(int index)
 
 void ModuleMidiBackend::closeOutput()
 {
+    finishPreparing();
     if (m_backend)
         m_backend->closeOutput();
 }

@@ -4,20 +4,25 @@
 
 #include <QString>
 #include <memory>
+#include <thread>
 
 namespace notara::midi {
 
 // The system's MIDI devices and the built-in synthesizer live in a module of
 // their own: RtMidi, JACK and FluidSynth bring some fifty shared libraries
 // with them, and loading those before the window shows would slow its first
-// paint. The module is loaded on the first call, which the window makes after
-// its first paint.
+// paint. The module is loaded on the first call, or by prepareInBackground,
+// which the window calls after its first paint.
 class ModuleMidiBackend final : public MidiBackend {
 public:
     // Where the module is looked for first; the executable's run path (the
     // build tree) after that.
     explicit ModuleMidiBackend(QString directory);
     ~ModuleMidiBackend() override;
+
+    void prepare() override;
+    void prepareInBackground(std::function<void()> done) override;
+    void finishPreparing() override;
 
     QStringList inputNames() override;
     QStringList outputNames() override;
@@ -34,13 +39,16 @@ public:
     QString loadError() const { return m_loadError; }
 
 private:
+    // The backend once any preparation is over; null without the module.
     MidiBackend* backend();
+    MidiBackend* load();
 
     QString m_directory;
     void* m_handle = nullptr;
     std::unique_ptr<MidiBackend> m_backend;
     bool m_tried = false;
     QString m_loadError;
+    std::thread m_preparation;
 };
 
 } // namespace notara::midi

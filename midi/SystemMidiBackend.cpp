@@ -4,6 +4,7 @@
 #include "midi/SynthOutput.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace notara::midi {
 
@@ -19,6 +20,13 @@ SystemMidiBackend::SystemMidiBackend(std::unique_ptr<MidiBackend> devices, std::
 }
 
 SystemMidiBackend::~SystemMidiBackend() = default;
+
+void SystemMidiBackend::prepare()
+{
+    m_devices->prepare();
+    if (m_prepared == Prepared::Nothing && !m_synth->isOpen())
+        m_prepared = m_synth->open() ? Prepared::SynthOpen : Prepared::SynthFailed;
+}
 
 QStringList SystemMidiBackend::inputNames()
 {
@@ -54,12 +62,18 @@ bool SystemMidiBackend::openOutput(int index)
             m_output = Target::None;
         }
     }
+    const Prepared prepared = std::exchange(m_prepared, Prepared::Nothing);
     if (index == -1 || index == 0) {
-        if (!m_synth->open())
+        // A failure while preparing has just been reported; not twice.
+        if (prepared == Prepared::SynthFailed)
+            return false;
+        if (prepared != Prepared::SynthOpen && !m_synth->open())
             return false;
         m_output = Target::Synth;
         return true;
     }
+    if (prepared == Prepared::SynthOpen)
+        m_synth->close();
     if (index < 0 || !m_devices->openOutput(index - 1))
         return false;
     m_output = Target::Device;

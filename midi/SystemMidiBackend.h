@@ -21,6 +21,10 @@ public:
     SystemMidiBackend(std::unique_ptr<MidiBackend> devices, std::unique_ptr<SynthOutput> synth);
     ~SystemMidiBackend() override;
 
+    // Joins the MIDI service and starts the synthesizer, which a fresh start
+    // plays through; an output that turns out to be a device closes it again.
+    void prepare() override;
+
     QStringList inputNames() override;
     QStringList outputNames() override;
     QString mapperName() override;
@@ -38,6 +42,9 @@ private:
     std::unique_ptr<MidiBackend> m_devices;
     std::unique_ptr<SynthOutput> m_synth;
     Target m_output = Target::None;
+    // What prepare() left for the first openOutput.
+    enum class Prepared { Nothing, SynthOpen, SynthFailed };
+    Prepared m_prepared = Prepared::Nothing;
 };
 
 } // namespace notara::midi

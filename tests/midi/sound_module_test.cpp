@@ -4,6 +4,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
+#include <thread>
+
 using namespace notara::midi;
 
 namespace {
@@ -63,4 +67,35 @@ TEST(SoundModule, LoadsTheBuiltModuleFromItsDirectory)
     ASSERT_FALSE(outputs.isEmpty());
     EXPECT_EQ(outputs.first(), QStringLiteral("Notara GM Synth"));
     EXPECT_EQ(backend.mapperName(), QStringLiteral("MIDI Mapper"));
+}
+
+TEST(SoundModule, PreparesOnAThreadOfItsOwnAndCallsWaitForIt)
+{
+    struct Case {
+        const char* name;
+        bool withModule;
+    };
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    for (const Case& c : {Case{"built module", true}, Case{"no module", false}}) {
+        SCOPED_TRACE(c.name);
+        ModuleMidiBackend backend(c.withModule ? QStringLiteral(NOTARA_SOUND_MODULE_DIR) : empty.path());
+        std::promise<std::thread::id> doneOn;
+        backend.prepareInBackground([&doneOn] { doneOn.set_value(std::this_thread::get_id()); });
+        // Asked at once: waits for the preparation rather than racing it.
+        const QStringList outputs = backend.outputNames();
+        EXPECT_NE(doneOn.get_future().get(), std::this_thread::get_id());
+        EXPECT_EQ(backend.loadError().isEmpty(), c.withModule);
+        EXPECT_EQ(outputs.isEmpty(), !c.withModule);
+    }
+}
+
+TEST(SoundModule, GoingAwayWhilePreparingFinishesItFirst)
+{
+    std::atomic<int> done{0};
+    {
+        ModuleMidiBackend backend(QStringLiteral(NOTARA_SOUND_MODULE_DIR));
+        backend.prepareInBackground([&done] { ++done; });
+    }
+    EXPECT_EQ(done.load(), 1);
 }

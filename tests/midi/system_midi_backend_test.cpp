@@ -16,9 +16,14 @@ class FakeSynth : public SynthOutput {
 public:
     bool opens = true;
     bool openNow = false;
+    int openCalls = 0;
     std::vector<Bytes> played;
 
-    bool open() override { return openNow = opens; }
+    bool open() override
+    {
+        ++openCalls;
+        return openNow = opens;
+    }
     void close() override { openNow = false; }
     bool isOpen() const override { return openNow; }
     void send(std::span<const std::uint8_t> message) override { played.emplace_back(message.begin(), message.end()); }
@@ -106,4 +111,38 @@ TEST(SystemMidiBackend, PortsSelectTheSynthByNameOrAsTheMapper)
     input.setProductName(QStringLiteral("Keys In"));
     input.Open();
     EXPECT_EQ(parts.devices->openedInput, 0);
+}
+
+TEST(SystemMidiBackend, PreparingOpensTheSynthForTheFirstOutput)
+{
+    struct Case {
+        int index;
+        bool synthStaysOpen;
+        int deviceIndex;
+    };
+    const Case cases[] = {{-1, true, -2}, {0, true, -2}, {2, false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        Parts parts;
+        parts.backend->prepare();
+        EXPECT_EQ(parts.devices->prepareCalls, 1);
+        EXPECT_TRUE(parts.synth->isOpen());
+        ASSERT_TRUE(parts.backend->openOutput(c.index));
+        EXPECT_EQ(parts.synth->openCalls, 1);
+        EXPECT_EQ(parts.synth->isOpen(), c.synthStaysOpen);
+        EXPECT_EQ(parts.devices->openedOutput, c.deviceIndex);
+    }
+}
+
+TEST(SystemMidiBackend, ASynthThatFailedWhilePreparingIsNotTriedTwiceInARow)
+{
+    Parts parts;
+    parts.synth->opens = false;
+    parts.backend->prepare();
+    EXPECT_FALSE(parts.backend->openOutput(0));
+    EXPECT_EQ(parts.synth->openCalls, 1);
+    // A later attempt, such as a reconnect, tries again.
+    parts.synth->opens = true;
+    EXPECT_TRUE(parts.backend->openOutput(0));
+    EXPECT_EQ(parts.synth->openCalls, 2);
 }

@@ -44,6 +44,9 @@ public:
     bool outputOpen = false;
     int closeInputCalls = 0;
     int closeOutputCalls = 0;
+    int prepareCalls = 0;
+
+    void prepare() override { ++prepareCalls; }
 
     QStringList inputNames() override { return inputs; }
     QStringList outputNames() override { return outputs; }
