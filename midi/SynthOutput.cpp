@@ -192,6 +192,7 @@ struct SynthOutput::Impl {
 
 bool SynthOutput::Impl::startDriver(const QStringList& candidates)
 {
+    bool triedSdl = false;
     for (const QString& name : candidates) {
         if (name == QLatin1String("jack") && !jackServerRunning()) {
             keepLog(FLUID_ERR, "no JACK server is running", nullptr);
@@ -199,6 +200,7 @@ bool SynthOutput::Impl::startDriver(const QStringList& candidates)
         }
         // Since 2.3 FluidSynth leaves initialising SDL to the application.
         if (name == QLatin1String("sdl2") && !sdlAudio) {
+            triedSdl = true;
             if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
                 keepLog(FLUID_ERR, SDL_GetError(), nullptr);
                 continue;
@@ -216,6 +218,10 @@ bool SynthOutput::Impl::startDriver(const QStringList& candidates)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         sdlAudio = false;
     }
+    // SDL keeps its error text per thread and frees it only for threads of
+    // its own; this one may be short-lived.
+    if (triedSdl)
+        SDL_TLSCleanup();
     return driver != nullptr;
 }
 
