@@ -61,7 +61,7 @@ TPNGButton::TPNGButton(QWidget* parent)
 void TPNGButton::setImageNormal(const QImage& image)
 {
     m_imageNormal = image;
-    m_imageDisabled = darkened(image);
+    m_imageDisabled = QImage();
     update();
 }
 
@@ -109,9 +109,16 @@ const QImage& TPNGButton::pictureToDraw() const
         return m_imageDown;
     if (m_pointerOver && !m_imageOver.isNull() && isEnabled())
         return m_imageOver;
-    if (m_pressState == PressState::Disabled && !m_imageDisabled.isNull())
-        return m_imageDisabled;
+    if (m_pressState == PressState::Disabled && !m_imageNormal.isNull())
+        return disabledImage();
     return m_imageNormal;
+}
+
+const QImage& TPNGButton::disabledImage() const
+{
+    if (m_imageDisabled.isNull())
+        m_imageDisabled = darkened(m_imageNormal);
+    return m_imageDisabled;
 }
 
 void TPNGButton::setPressState(PressState state)

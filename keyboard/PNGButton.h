@@ -43,7 +43,8 @@ public:
     QImage imageOver() const { return m_imageOver; }
     void setImageDown(const QImage& image);
     QImage imageDown() const { return m_imageDown; }
-    QImage disabledImage() const { return m_imageDisabled; }
+    // Darkened when first asked for: most buttons are never drawn disabled.
+    const QImage& disabledImage() const;
 
     void setButtonStyle(ButtonStyle style);
     ButtonStyle buttonStyle() const { return m_buttonStyle; }
@@ -90,7 +91,7 @@ private:
     QImage m_imageNormal;
     QImage m_imageOver;
     QImage m_imageDown;
-    QImage m_imageDisabled;
+    mutable QImage m_imageDisabled;
     ButtonStyle m_buttonStyle = ButtonStyle::pbsDefault;
     ButtonLayout m_buttonLayout = ButtonLayout::pbsImageAbove;
     QString m_caption;
