@@ -1,10 +1,19 @@
 #include "app/UpdateNotice.h"
 
-#include <QLocalSocket>
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace notara::app {
@@ -13,24 +22,51 @@ namespace {
 
 // The socket file's permissions already keep other users out; the kernel's
 // record of who connected backs that up should the file be reachable anyway.
-bool peerIsThisUser(qintptr descriptor)
+bool peerIsThisUser(int descriptor)
 {
     ucred peer {};
     socklen_t length = sizeof peer;
-    return ::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0
-        && length == sizeof peer && peer.uid == ::geteuid();
+    return ::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && length == sizeof peer
+        && peer.uid == ::geteuid();
 }
 
-bool someoneListens(const QString& name)
+bool addressOf(const QByteArray& path, sockaddr_un& address)
 {
-    QLocalSocket probe;
-    probe.connectToServer(name);
-    const bool live = probe.waitForConnected(500);
-    probe.abort();
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (path.isEmpty() || path.size() >= static_cast<qsizetype>(sizeof address.sun_path))
+        return false;
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    return true;
+}
+
+int newSocket()
+{
+    return ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+}
+
+bool someoneListens(const sockaddr_un& address)
+{
+    const int probe = newSocket();
+    if (probe < 0)
+        return false;
+    // A full backlog still means a live listener.
+    const bool live = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0
+        || errno == EAGAIN;
+    ::close(probe);
     return live;
 }
 
 } // namespace
+
+struct UpdateNoticeServer::Client {
+    int fd = -1;
+    QByteArray received;
+    // Children of the server, deleted later: a client may be dropped from
+    // inside their own signals.
+    QSocketNotifier* notifier = nullptr;
+    QTimer* idle = nullptr;
+};
 
 UpdateNoticeServer::UpdateNoticeServer(std::function<void()> onUpdateDone, QObject* parent)
     : UpdateNoticeServer(std::move(onUpdateDone), Options {}, parent)
@@ -42,73 +78,148 @@ UpdateNoticeServer::UpdateNoticeServer(std::function<void()> onUpdateDone, Optio
     , m_onUpdateDone(std::move(onUpdateDone))
     , m_options(std::move(options))
 {
-    m_server.setSocketOptions(m_options.access);
-    connect(&m_server, &QLocalServer::newConnection, this, [this] { acceptClients(); });
+}
+
+UpdateNoticeServer::~UpdateNoticeServer()
+{
+    while (!m_clients.empty())
+        drop(m_clients.back().get());
+    if (m_listener >= 0) {
+        m_listenerNotifier.reset();
+        ::close(m_listener);
+        // Nobody answers there any more; the next copy finds no file.
+        ::unlink(QFile::encodeName(m_options.serverName).constData());
+    }
 }
 
 bool UpdateNoticeServer::listen()
 {
-    if (m_server.isListening())
+    if (isListening())
         return true;
+    const QByteArray path = QFile::encodeName(m_options.serverName);
+    sockaddr_un address {};
+    if (!addressOf(path, address))
+        return false;
     // A file left by a copy that crashed is removed; a live listener's is not,
     // so a second copy cannot take the first one's notices.
-    if (someoneListens(m_options.serverName))
+    if (someoneListens(address))
         return false;
-    QLocalServer::removeServer(m_options.serverName);
-    return m_server.listen(m_options.serverName);
+    ::unlink(path.constData());
+
+    // Bound under a private folder, given its mode, then moved into place:
+    // the socket is never reachable with more access than asked for.
+    QByteArray folder = QFile::encodeName(QFileInfo(m_options.serverName).absolutePath()) + "/.notara-XXXXXX";
+    if (::mkdtemp(folder.data()) == nullptr)
+        return false;
+    const QByteArray privatePath = folder + "/s";
+    sockaddr_un privateAddress {};
+    const int fd = newSocket();
+    const mode_t mode = m_options.access == Access::ThisUser ? S_IRWXU : (S_IRWXU | S_IRWXG | S_IRWXO);
+    const bool ok = fd >= 0 && addressOf(privatePath, privateAddress)
+        && ::bind(fd, reinterpret_cast<const sockaddr*>(&privateAddress), sizeof privateAddress) == 0
+        && ::listen(fd, SOMAXCONN) == 0 && ::chmod(privatePath.constData(), mode) == 0
+        && ::rename(privatePath.constData(), path.constData()) == 0;
+    ::unlink(privatePath.constData());
+    ::rmdir(folder.constData());
+    if (!ok) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    m_listener = fd;
+    m_listenerNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(m_listenerNotifier.get(), &QSocketNotifier::activated, this, [this] { acceptClients(); });
+    return true;
 }
 
 void UpdateNoticeServer::acceptClients()
 {
-    while (QLocalSocket* socket = m_server.nextPendingConnection()) {
-        if (!peerIsThisUser(socket->socketDescriptor())) {
-            socket->abort();
-            socket->deleteLater();
+    for (;;) {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return;
+        }
+        if (!peerIsThisUser(fd)) {
+            ::close(fd);
             continue;
         }
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readLine(socket); });
+        auto client = std::make_unique<Client>();
+        client->fd = fd;
+        client->notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        // Looked up by descriptor, so a signal that comes late finds nothing.
+        connect(client->notifier, &QSocketNotifier::activated, this, [this, fd] {
+            const auto it = std::find_if(m_clients.begin(), m_clients.end(),
+                                         [fd](const auto& c) { return c->fd == fd; });
+            if (it != m_clients.end())
+                readFrom(it->get());
+        });
         // A silent client must not hold its connection open for ever.
-        auto* idle = new QTimer(socket);
-        idle->setSingleShot(true);
-        connect(idle, &QTimer::timeout, socket, [socket] { socket->abort(); });
-        idle->start(m_options.idleTimeoutMs);
-        if (socket->bytesAvailable() > 0)
-            readLine(socket);
+        client->idle = new QTimer(this);
+        client->idle->setSingleShot(true);
+        connect(client->idle, &QTimer::timeout, this, [this, fd] {
+            const auto it = std::find_if(m_clients.begin(), m_clients.end(),
+                                         [fd](const auto& c) { return c->fd == fd; });
+            if (it != m_clients.end())
+                drop(it->get());
+        });
+        client->idle->start(m_options.idleTimeoutMs);
+        m_clients.push_back(std::move(client));
+        readFrom(m_clients.back().get());
     }
 }
 
-void UpdateNoticeServer::readLine(QLocalSocket* socket)
+void UpdateNoticeServer::readFrom(Client* client)
 {
-    if (socket->state() != QLocalSocket::ConnectedState)
-        return;
     // Room for the longest line, a carriage return and the line feed.
-    const QByteArray head = socket->peek(MaxLineLength + 2);
-    const qsizetype end = head.indexOf('\n');
-    if (end < 0) {
-        if (head.size() == MaxLineLength + 2)
-            socket->abort();
+    constexpr qsizetype Room = MaxLineLength + 2;
+    char chunk[Room];
+    while (client->received.size() < Room && !client->received.contains('\n')) {
+        const ssize_t got = ::recv(client->fd, chunk, static_cast<std::size_t>(Room - client->received.size()), 0);
+        if (got > 0) {
+            client->received.append(chunk, got);
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        // Gone, or failed, before a whole line.
+        drop(client);
         return;
     }
-    QByteArray line = head.left(end);
+    const qsizetype end = client->received.indexOf('\n');
+    QByteArray line = client->received.left(end);
     if (line.endsWith('\r'))
         line.chop(1);
-    if (line.size() > MaxLineLength) {
-        socket->abort();
+    if (end < 0 || line.size() > MaxLineLength) {
+        drop(client);
         return;
     }
 
-    // One line per connection.
-    disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-    // Answered before the handler runs: the handler may show a modal box, and
-    // the updater must not wait for the learner to close it.
-    socket->write(QByteArray(UpdateNoticeAnswer) + '\n');
-    socket->flush();
-    socket->disconnectFromServer();
+    // One line per connection. Answered before the handler runs: the handler
+    // may show a modal box, and the updater must not wait for the learner to
+    // close it.
+    const QByteArray answer = QByteArray(UpdateNoticeAnswer) + '\n';
+    [[maybe_unused]] const ssize_t sent = ::send(client->fd, answer.constData(), static_cast<std::size_t>(answer.size()), MSG_NOSIGNAL);
+    drop(client);
     // Queued, so the box's nested event loop never runs inside this socket's
-    // signal, where it could delete the socket under our feet.
+    // signal.
     if (line == UpdateDoneLine)
         QMetaObject::invokeMethod(this, [this] { if (m_onUpdateDone) m_onUpdateDone(); }, Qt::QueuedConnection);
+}
+
+void UpdateNoticeServer::drop(Client* client)
+{
+    client->notifier->setEnabled(false);
+    client->notifier->disconnect();
+    client->notifier->deleteLater();
+    client->idle->stop();
+    client->idle->disconnect();
+    client->idle->deleteLater();
+    ::close(client->fd);
+    std::erase_if(m_clients, [client](const auto& c) { return c.get() == client; });
 }
 
 } // namespace notara::app

@@ -3,7 +3,9 @@
 #include "app/UpdateNotice.h"
 #include "drill/DrillState.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -57,7 +59,7 @@ Reply exchange(const QString& name, const QList<QByteArray>& parts)
 
 class UpdateNotice : public ::testing::Test {
 protected:
-    UpdateNoticeServer::Options options(QLocalServer::SocketOptions access = QLocalServer::UserAccessOption) const
+    UpdateNoticeServer::Options options(UpdateNoticeServer::Access access = UpdateNoticeServer::Access::ThisUser) const
     {
         UpdateNoticeServer::Options o;
         o.serverName = folder.filePath(QStringLiteral("notice"));
@@ -162,6 +164,23 @@ TEST_F(UpdateNotice, AStaleSocketIsReplacedButALiveListenerIsNot)
     EXPECT_EQ(secondNotices, 0);
 }
 
+TEST_F(UpdateNotice, TheSocketFileIsThisUsersAloneAndGoesWithTheServer)
+{
+    {
+        UpdateNoticeServer server(count, options());
+        ASSERT_TRUE(server.listen());
+        // Made under a private name first; nothing of that is left beside it.
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList {QStringLiteral("notice")});
+        struct stat info {};
+        ASSERT_EQ(::lstat(QFile::encodeName(server.serverName()).constData(), &info), 0);
+        EXPECT_TRUE(S_ISSOCK(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        EXPECT_EQ(info.st_uid, ::geteuid());
+    }
+    EXPECT_FALSE(QFileInfo::exists(options().serverName));
+}
+
 TEST_F(UpdateNotice, OtherUsersAreKeptOut)
 {
     if (::geteuid() != 0)
@@ -173,12 +192,12 @@ TEST_F(UpdateNotice, OtherUsersAreKeptOut)
     enum ChildResult { Dropped = 0, Answered = 1, Refused = 2, Failed = 3 };
     struct AccessCase {
         const char* what;
-        QLocalServer::SocketOptions access;
+        UpdateNoticeServer::Access access;
         int expected;
     };
     const AccessCase cases[] = {
-        {"socket file for this user only", QLocalServer::UserAccessOption, Refused},
-        {"socket file open to all: the peer check drops", QLocalServer::WorldAccessOption, Dropped},
+        {"socket file for this user only", UpdateNoticeServer::Access::ThisUser, Refused},
+        {"socket file open to all: the peer check drops", UpdateNoticeServer::Access::Everyone, Dropped},
     };
     for (const AccessCase& c : cases) {
         SCOPED_TRACE(c.what);
