@@ -148,26 +148,27 @@ void UpdateNoticeServer::acceptClients()
         auto client = std::make_unique<Client>();
         client->fd = fd;
         client->notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-        // Looked up by descriptor, so a signal that comes late finds nothing.
         connect(client->notifier, &QSocketNotifier::activated, this, [this, fd] {
-            const auto it = std::find_if(m_clients.begin(), m_clients.end(),
-                                         [fd](const auto& c) { return c->fd == fd; });
-            if (it != m_clients.end())
-                readFrom(it->get());
+            if (Client* c = clientOn(fd))
+                readFrom(c);
         });
         // A silent client must not hold its connection open for ever.
         client->idle = new QTimer(this);
         client->idle->setSingleShot(true);
         connect(client->idle, &QTimer::timeout, this, [this, fd] {
-            const auto it = std::find_if(m_clients.begin(), m_clients.end(),
-                                         [fd](const auto& c) { return c->fd == fd; });
-            if (it != m_clients.end())
-                drop(it->get());
+            if (Client* c = clientOn(fd))
+                drop(c);
         });
         client->idle->start(m_options.idleTimeoutMs);
         m_clients.push_back(std::move(client));
         readFrom(m_clients.back().get());
     }
+}
+
+UpdateNoticeServer::Client* UpdateNoticeServer::clientOn(int fd) const
+{
+    const auto it = std::find_if(m_clients.begin(), m_clients.end(), [fd](const auto& c) { return c->fd == fd; });
+    return it == m_clients.end() ? nullptr : it->get();
 }
 
 void UpdateNoticeServer::readFrom(Client* client)

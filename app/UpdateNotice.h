@@ -47,6 +47,8 @@ private:
     struct Client;
 
     void acceptClients();
+    // Looked up by descriptor, so a signal that comes late finds nothing.
+    Client* clientOn(int fd) const;
     void readFrom(Client* client);
     void drop(Client* client);
 

@@ -175,8 +175,10 @@ void TMainForm::createControls()
     lblMidiStatus = new QLabel(m_client);
     lblMidiStatus->setObjectName(QStringLiteral("lblMidiStatus"));
     lblMidiStatus->setGeometry(320, 304, 545, 17);
-    lblMidiStatus->setFont(fontOf({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"),
-                                   QStringLiteral("WenQuanYi Micro Hei")}, 13, true));
+    QFont statusFont = windowFont();
+    statusFont.setPixelSize(13);
+    statusFont.setBold(true);
+    lblMidiStatus->setFont(statusFont);
     showTextInRed(lblMidiStatus);
 
     // The device lists are never shown; they hold the names and the selection.

@@ -73,11 +73,12 @@ MidiBackend* ModuleMidiBackend::load()
     const QByteArray file = !m_directory.isEmpty() && QFileInfo::exists(besideExecutable)
         ? QFile::encodeName(besideExecutable)
         : QByteArray(kSoundModuleFile);
-    m_handle = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!m_handle) {
+    // Never closed: see the destructor.
+    void* handle = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
         const char* error = dlerror();
         m_loadError = QString::fromLocal8Bit(error ? error : "not found");
-    } else if (auto* create = reinterpret_cast<MidiBackend* (*)()>(dlsym(m_handle, "notara_create_midi_backend"))) {
+    } else if (auto* create = reinterpret_cast<MidiBackend* (*)()>(dlsym(handle, "notara_create_midi_backend"))) {
         try {
             m_backend.reset(create());
         } catch (const std::exception& e) {

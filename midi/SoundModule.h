@@ -44,7 +44,6 @@ private:
     MidiBackend* load();
 
     QString m_directory;
-    void* m_handle = nullptr;
     std::unique_ptr<MidiBackend> m_backend;
     bool m_tried = false;
     QString m_loadError;

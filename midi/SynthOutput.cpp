@@ -11,9 +11,9 @@
 #include <jack/jack.h>
 
 #include <atomic>
-#include <malloc.h>
 #include <condition_variable>
 #include <deque>
+#include <malloc.h>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
