@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -35,8 +36,12 @@ public:
     void show(QWidget*, const QString& caption, const QString& text, DialogIcon icon) override
     {
         shown.push_back({caption, text, icon});
+        if (whileShown)
+            whileShown();
     }
     std::vector<Shown> shown;
+    // Runs as if while the box were open: what a modal box lets happen.
+    std::function<void()> whileShown;
 };
 
 // The standard error box: the message with a full stop, the application

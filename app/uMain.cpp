@@ -399,6 +399,10 @@ void TMainForm::FormDestroy()
     // The preparing thread may still be about to post the connection here.
     if (m_platform.midi)
         m_platform.midi->finishPreparing();
+    // Closing mid-run stops the run first, so a revealed key does not go on
+    // sounding on the output after the program has gone.
+    if (m_state.Practising)
+        guarded([&] { actStopExecute(); });
     guarded([&] { DisconnectMidi(); });
     m_usbWatcher.reset();
     guarded([&] { SaveSettings(); });

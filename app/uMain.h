@@ -20,6 +20,7 @@
 class QAction;
 class QActionGroup;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QTimer;
@@ -163,6 +164,8 @@ private:
     static void copySkin(keyboard::TPNGButton* target, const keyboard::TPNGButton* source);
     // Draws a key at rest without sending anything.
     void showKeyAtRest(keyboard::TPianoButton* key);
+    static int virtualKeyOf(const QKeyEvent& event);
+    void sendPendingReleases();
 
     // midi::MidiConnectionView
     void setMidiStatus(const QString& text) override;
@@ -195,7 +198,11 @@ private:
     static constexpr quint64 MaxRepeatGapMs = 1500;
     QHash<int, quint64> m_heldKeys; // physical key -> time of its last press
 
-    QHash<int, int> m_pendingReleases;
+    struct PendingRelease {
+        int generation = 0;
+        int code = 0;
+    };
+    QHash<int, PendingRelease> m_pendingReleases; // physical key -> its held-back release
     int m_releaseGeneration = 0;
     std::unique_ptr<midi::TMidiInput> m_midiInput;
     std::unique_ptr<midi::TMidiOutput> m_midiOutput;
@@ -205,6 +212,7 @@ private:
     std::unique_ptr<TForm2> m_about;
     std::unique_ptr<UpdateNoticeServer> m_updateNotice;
     bool m_midiConnectPending = false;
+    bool m_autoConnecting = false; // an auto-connect tick runs, or its box is open
     std::function<void()> m_connectMidiNow;
     drill::PracticeRun m_run;
 

@@ -14,6 +14,9 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include <algorithm>
+#include <utility>
+
 namespace notara::app {
 
 void TMainForm::BuildKeys()
@@ -66,11 +69,13 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->isAutoRepeat())
         return true;
-    int code = keyboard::virtualKeyFromX11KeyCode(key->nativeScanCode());
-    if (code == 0)
-        code = keyboard::virtualKeyFromQtKey(key->key());
+    const int code = virtualKeyOf(*key);
     // Keys that play nothing keep the platform's own repeat rule, so menus and
-    // dialogs that take a key's release never leave it looking held.
+    // dialogs that take a key's release never leave it looking held. A key
+    // with no code of its own is no key of the map at all, whatever slot 0
+    // holds.
+    if (code == 0)
+        return false;
     if (!m_keyMap.keyIndexFor(code)) {
         guarded([&] { press ? FormKeyDown(code) : FormKeyUp(code); });
         return false;
@@ -101,21 +106,55 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     const int generation = ++m_releaseGeneration;
-    m_pendingReleases.insert(physicalKey, generation);
-    QTimer::singleShot(RepeatPairWindowMs, this, [this, physicalKey, code, generation] {
-        if (m_pendingReleases.value(physicalKey) != generation)
+    m_pendingReleases.insert(physicalKey, PendingRelease{generation, code});
+    QTimer::singleShot(RepeatPairWindowMs, this, [this, physicalKey, generation] {
+        const auto pending = m_pendingReleases.constFind(physicalKey);
+        if (pending == m_pendingReleases.cend() || pending->generation != generation)
             return;
-        m_pendingReleases.remove(physicalKey);
+        const int pendingCode = pending->code;
+        m_pendingReleases.erase(pending);
         m_heldKeys.remove(physicalKey);
-        guarded([&] { FormKeyUp(code); });
+        guarded([&] { FormKeyUp(pendingCode); });
     });
     return false;
+}
+
+int TMainForm::virtualKeyOf(const QKeyEvent& event)
+{
+    // On X11 and Wayland the native code names the physical key whatever the
+    // layout; a key that has no code there plays nothing, rather than what
+    // its symbol would play (a keypad digit is not the digit row).
+    static const bool nativeCodes = QGuiApplication::platformName() == QLatin1String("xcb")
+        || QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (nativeCodes && event.nativeScanCode() != 0)
+        return keyboard::virtualKeyFromX11KeyCode(event.nativeScanCode());
+    return keyboard::virtualKeyFromQtKey(event.key(), event.modifiers());
+}
+
+void TMainForm::sendPendingReleases()
+{
+    if (m_pendingReleases.isEmpty())
+        return;
+    // A release held back to tell a repeat from a real one goes out before
+    // any later press, or it would cut the new key's note. It is the computer
+    // keyboard's release, so it sends even inside a MIDI replay.
+    QList<PendingRelease> releases = m_pendingReleases.values();
+    std::sort(releases.begin(), releases.end(),
+              [](const PendingRelease& a, const PendingRelease& b) { return a.generation < b.generation; });
+    for (auto it = m_pendingReleases.cbegin(); it != m_pendingReleases.cend(); ++it)
+        m_heldKeys.remove(it.key());
+    m_pendingReleases.clear();
+    const bool replay = std::exchange(m_state.FromMidiInput, false);
+    for (const PendingRelease& release : releases)
+        guarded([&] { FormKeyUp(release.code); });
+    m_state.FromMidiInput = replay;
 }
 
 void TMainForm::showKeyAtRest(keyboard::TPianoButton* key)
 {
     if (!key)
         return;
+    key->cancelPress();
     const keyboard::TPNGButton* source = m_keyboard.templateFor(key->tag());
     key->setImageNormal(source->imageNormal());
 }
@@ -152,6 +191,7 @@ void TMainForm::actKeyMouseDownExecute(QObject* sender, Qt::MouseButton button, 
     auto* key = qobject_cast<keyboard::TPianoButton*>(sender);
     if (button != Qt::LeftButton || !key)
         return;
+    sendPendingReleases();
     const keyboard::TPNGButton* source = m_keyboard.templateFor(key->tag());
     // Painted with the next frame, not at once: a flood of MIDI presses must
     // not paint once per message.

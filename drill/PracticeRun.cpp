@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <limits>
+#include <utility>
 
 namespace notara::drill {
 
@@ -31,8 +32,21 @@ void PracticeRun::actStopExecute()
     m_state.Practising = false;
     m_timers.disableAdvance();
     m_timers.disableAnswerTime();
+    // The advance that would have released the revealed key and hidden the
+    // mark will not come now.
+    std::exception_ptr failure;
+    m_view.hideMark();
+    if (const int revealed = std::exchange(m_revealedNote, 0)) {
+        try {
+            m_view.releaseKey(revealed);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
     ResetDrill();
     m_view.SetRunningState(false);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void PracticeRun::pngBtnStartClick()
@@ -76,8 +90,12 @@ void PracticeRun::actKeyDownExecute(int note)
     }
     m_state.AnsweredNote = note;
     const bool right = m_state.AnsweredNote == m_state.TargetNote;
-    if (right)
+    if (right) {
         ++m_state.RightCount;
+        // The learner's own press and release of that key take over from
+        // the reveal, as the advance then releases nothing.
+        m_revealedNote = 0;
+    }
     m_view.showMark(right);
     m_timers.disableAdvance();
     m_timers.disableAnswerTime();
@@ -91,6 +109,7 @@ void PracticeRun::tmrShowYinFuTimer()
     std::exception_ptr failure;
     if (IsKeyboardNote(m_state.TargetNote) && m_state.TargetNote != m_state.AnsweredNote) {
         try {
+            m_revealedNote = m_state.TargetNote;
             m_view.pressKey(m_state.TargetNote);
         } catch (...) {
             failure = std::current_exception();
@@ -106,6 +125,7 @@ void PracticeRun::tmrShowAnswerTimer()
 {
     std::exception_ptr failure;
     m_view.hideMark();
+    m_revealedNote = 0;
     if (IsKeyboardNote(m_state.TargetNote) && m_state.TargetNote != m_state.AnsweredNote) {
         try {
             m_view.releaseKey(m_state.TargetNote);

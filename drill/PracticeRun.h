@@ -62,6 +62,9 @@ private:
     RandomSource& m_random;
     DrillTimers& m_timers;
     PracticeView& m_view;
+    // The key a time-out drew pressed and no advance or answer has released
+    // yet; a stop must not leave it pressed or sounding.
+    int m_revealedNote = 0;
 };
 
 } // namespace notara::drill

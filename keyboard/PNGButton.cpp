@@ -121,6 +121,13 @@ const QImage& TPNGButton::disabledImage() const
     return m_imageDisabled;
 }
 
+void TPNGButton::cancelPress()
+{
+    m_doubleClickPress = false;
+    if (m_pressState == PressState::Down)
+        setPressState(PressState::Up);
+}
+
 void TPNGButton::setPressState(PressState state)
 {
     if (state == m_pressState)

@@ -56,6 +56,9 @@ public:
     int tag() const { return m_tag; }
 
     PressState pressState() const { return m_pressState; }
+    // Forgets a left press whose release never came here (a modal box that
+    // opened meanwhile took it), so the button is no longer drawn pressed.
+    void cancelPress();
     bool pointerOver() const { return m_pointerOver; }
 
     // The picture the drawing rule picks for the present state.

@@ -35,8 +35,46 @@ constexpr std::array<std::uint8_t, 136> X11Codes = [] {
     t[105] = 17; t[108] = 18;                          // right Ctrl, right Alt
     t[110] = 36; t[111] = 38; t[112] = 33; t[113] = 37; t[114] = 39;
     t[115] = 35; t[116] = 40; t[117] = 34; t[118] = 45; t[119] = 46;
+    // The keypad has codes of its own whatever Num Lock says, so its digits
+    // never play what the digit row plays.
+    const std::uint8_t keypad[] = {103, 104, 105, 109, 100, 101, 102, 107, 97, 98, 99, 96, 110}; // 79 to 91
+    for (int i = 0; i < 13; ++i)
+        t[79 + i] = keypad[i];
+    t[63] = 106; t[106] = 111; t[104] = 13; t[129] = 108; // keypad * / Enter and separator
+    t[77] = 144; t[78] = 145;                            // Num Lock, Scroll Lock
+    t[94] = 226;                                         // the ISO key left of Z
+    t[107] = 44; t[127] = 19;                            // Print, Pause
+    t[133] = 91; t[134] = 92; t[135] = 93;               // left and right Super, Menu
     return t;
 }();
+
+// Num Lock on gives digits, off gives the arrows and pages; both are the
+// same physical keys.
+int keypadKeyFromQtKey(int qtKey)
+{
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+        return 96 + (qtKey - Qt::Key_0);
+    switch (qtKey) {
+    case Qt::Key_Insert: return 96;
+    case Qt::Key_End: return 97;
+    case Qt::Key_Down: return 98;
+    case Qt::Key_PageDown: return 99;
+    case Qt::Key_Left: return 100;
+    case Qt::Key_Clear: return 101;
+    case Qt::Key_Right: return 102;
+    case Qt::Key_Home: return 103;
+    case Qt::Key_Up: return 104;
+    case Qt::Key_PageUp: return 105;
+    case Qt::Key_Asterisk: return 106;
+    case Qt::Key_Plus: return 107;
+    case Qt::Key_Comma: return 108;
+    case Qt::Key_Minus: return 109;
+    case Qt::Key_Period: case Qt::Key_Delete: return 110;
+    case Qt::Key_Slash: return 111;
+    case Qt::Key_Enter: return 13;
+    default: return 0;
+    }
+}
 
 } // namespace
 
@@ -45,8 +83,10 @@ int virtualKeyFromX11KeyCode(std::uint32_t keyCode)
     return keyCode < X11Codes.size() ? X11Codes[keyCode] : 0;
 }
 
-int virtualKeyFromQtKey(int qtKey)
+int virtualKeyFromQtKey(int qtKey, Qt::KeyboardModifiers modifiers)
 {
+    if (modifiers & Qt::KeypadModifier)
+        return keypadKeyFromQtKey(qtKey);
     if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
         return qtKey;
     switch (qtKey) {
@@ -83,6 +123,10 @@ int virtualKeyFromQtKey(int qtKey)
     case Qt::Key_Up: return 38;
     case Qt::Key_Right: return 39;
     case Qt::Key_Down: return 40;
+    case Qt::Key_Pause: return 19;
+    case Qt::Key_Super_L: return 91;
+    case Qt::Key_Super_R: return 92;
+    case Qt::Key_Menu: return 93;
     default:
         return qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12 ? 112 + (qtKey - Qt::Key_F1) : 0;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Qt>
+
 #include <cstdint>
 
 // The key map names keys by Windows virtual-key codes of the physical keys of
@@ -11,7 +13,8 @@ namespace notara::keyboard {
 int virtualKeyFromX11KeyCode(std::uint32_t keyCode);
 
 // From a Qt key, for platforms that give no native key code. Shifted
-// punctuation counts as its unshifted key.
-int virtualKeyFromQtKey(int qtKey);
+// punctuation counts as its unshifted key; a key with the keypad modifier is
+// a keypad key (codes 96 to 111).
+int virtualKeyFromQtKey(int qtKey, Qt::KeyboardModifiers modifiers = {});
 
 } // namespace notara::keyboard

@@ -45,6 +45,37 @@ bool MidiKeyboardInput::isRelease(std::uint8_t status, std::uint8_t data1, std::
     return (status & 0xF0) == 0xB0 && data1 == 123 && data2 == 0;
 }
 
+bool MidiKeyboardInput::isNoteOn(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
+{
+    return (status & 0xF0) == 0x90 && drill::IsKeyboardNote(data1) && data2 > 0;
+}
+
+bool MidiKeyboardInput::isNoteOff(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
+{
+    const int kind = status & 0xF0;
+    return (kind == 0x80 || (kind == 0x90 && data2 == 0)) && drill::IsKeyboardNote(data1);
+}
+
+void MidiKeyboardInput::press(int note)
+{
+    {
+        FromMidiInputScope replay(m_state);
+        m_target.pressKey(note);
+    }
+    m_drawnPressed.set(static_cast<std::size_t>(note));
+    if (m_state.Practising)
+        m_target.judgeKey(note);
+}
+
+void MidiKeyboardInput::release(int note)
+{
+    {
+        FromMidiInputScope replay(m_state);
+        m_target.releaseKey(note);
+    }
+    m_drawnPressed.reset(static_cast<std::size_t>(note));
+}
+
 bool MidiKeyboardInput::MidiInput1MidiInput(TMidiInput& input)
 {
     int batch = std::min(input.MessageCount(), MaxBatch);
@@ -59,25 +90,24 @@ bool MidiKeyboardInput::MidiInput1MidiInput(TMidiInput& input)
 
 void MidiKeyboardInput::handleEvent(const TMyMidiEvent& event)
 {
+    const std::uint8_t status = event.MidiMessage;
     try {
-        if (isPress(event.MidiMessage, event.Data1, event.Data2)) {
-            m_state.HeldNotes[m_state.HeldSlot] = event.Data1;
-            {
-                FromMidiInputScope replay(m_state);
-                m_target.pressKey(m_state.HeldNotes[m_state.HeldSlot]);
-            }
-            if (m_state.Practising)
-                m_target.judgeKey(event.Data1);
+        if (isNoteOn(status, event.Data1, event.Data2)) {
+            if (isPress(status, event.Data1, event.Data2))
+                m_state.HeldNotes[m_state.HeldSlot] = event.Data1;
+            press(event.Data1);
         }
-        if (isRelease(event.MidiMessage, event.Data1, event.Data2)) {
-            m_state.HeldSlot = event.MidiMessage & 0x0F;
-            if (m_state.HeldNotes[m_state.HeldSlot] > 0) {
-                {
-                    FromMidiInputScope replay(m_state);
-                    m_target.releaseKey(m_state.HeldNotes[m_state.HeldSlot]);
-                }
+        if (isRelease(status, event.Data1, event.Data2)) {
+            m_state.HeldSlot = status & 0x0F;
+            const int held = m_state.HeldNotes[m_state.HeldSlot];
+            if (held > 0) {
+                // Its Note Off may have lifted the key already.
+                if (m_drawnPressed.test(static_cast<std::size_t>(held)))
+                    release(held);
                 m_state.HeldNotes[m_state.HeldSlot] = 0;
             }
+        } else if (isNoteOff(status, event.Data1, event.Data2) && m_drawnPressed.test(event.Data1)) {
+            release(event.Data1);
         }
         m_output.PutMidiEvent(event);
     } catch (const EMidiOutputError&) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 
 namespace notara::drill {
@@ -22,9 +23,11 @@ public:
     virtual void judgeKey(int note) = 0;
 };
 
-// A Note On with velocity 127 presses a key; All Notes Off (controller 123,
-// value 0) releases the key held in the slot of its channel. Every message is
-// passed on to the output afterwards.
+// Two contracts, side by side. A keyboard that sends velocity 127 and All
+// Notes Off (controller 123, value 0) presses into a slot and releases the key
+// held in the slot of its channel. An ordinary keyboard's Note On of any
+// velocity presses its key, and its Note Off (or Note On with velocity 0)
+// releases that key. Every message is passed on to the output afterwards.
 class MidiKeyboardInput {
 public:
     MidiKeyboardInput(drill::DrillState& state, TMidiOutput& output, MidiKeyTarget& target);
@@ -39,11 +42,20 @@ public:
 
     static bool isPress(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
     static bool isRelease(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+    static bool isNoteOn(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+    static bool isNoteOff(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
 
 private:
+    void press(int note);
+    void release(int note);
+
     drill::DrillState& m_state;
     TMidiOutput& m_output;
     MidiKeyTarget& m_target;
+    // Keys a MIDI press drew pressed and no release has drawn at rest yet, so
+    // a Note Off never lifts a key that the mouse or the drill holds. The
+    // drill's reset leaves it alone: the keyboard's own Note Off still comes.
+    std::bitset<128> m_drawnPressed;
 };
 
 } // namespace notara::midi

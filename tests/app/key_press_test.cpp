@@ -140,6 +140,32 @@ TEST(KeyPress, RejectedSendShowsTheErrorAfterThePictureChanged)
     EXPECT_FALSE(rig.looksPressed(62)) << "the box took the release, so the key is drawn at rest";
 }
 
+TEST(KeyPress, ABoxThatTookTheReleaseLeavesTheKeyAtRestUnderThePointer)
+{
+    KeyRig rig;
+    rig.fake.midi.sendThrows = true;
+    // A modal box takes the release: the button comes up over the box, and
+    // the key never hears of it.
+    QWidget box;
+    box.setWindowModality(Qt::ApplicationModal);
+    box.resize(40, 40);
+    rig.fake.dialogs.whileShown = [&] {
+        box.show();
+        QTest::mouseRelease(box.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+        box.hide();
+    };
+    QWindow* window = rig.form->windowHandle();
+    const QPoint at = rig.centreOf(60);
+    QTest::mouseMove(window, at);
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    ASSERT_EQ(rig.fake.dialogs.shown.size(), 1u);
+    QTest::mouseMove(window, at + QPoint(1, 0)); // the pointer still lies over the key
+    auto* key = rig.form->keyButton(60);
+    EXPECT_FALSE(rig.looksPressed(60));
+    EXPECT_EQ(key->pressState(), notara::keyboard::PressState::Up);
+    EXPECT_EQ(key->currentPicture(), rig.form->state().WhiteKeyPicture) << "drawn at rest, not with the pressed face";
+}
+
 TEST(KeyPress, NotAKeyOrNotTheLeftButtonIsIgnored)
 {
     KeyRig rig;
@@ -185,13 +211,21 @@ TEST(ComputerKeyboard, KeysNeverAnswerTheDrill)
     KeyRig rig;
     rig.form->actStartExecute();
     rig.form->tmrShowAnswerTimer();
+    // A target the default map reaches, so the check below means something.
+    while (rig.form->state().TargetNote > 67)
+        rig.form->tmrShowAnswerTimer();
     const int target = rig.form->state().TargetNote;
+    rig.fake.midi.sent.clear();
+    int pressed = 0;
     for (int code = 0; code < 223; ++code) {
         if (const auto index = rig.form->keyMap().keyIndexFor(code); index && *index + 36 == target) {
             rig.form->FormKeyDown(code);
             rig.form->FormKeyUp(code);
+            ++pressed;
         }
     }
+    ASSERT_GT(pressed, 0);
+    EXPECT_EQ(rig.fake.midi.sent[2], noteOn(target)) << "the key was pressed and sounded";
     EXPECT_EQ(rig.form->state().RightCount, 0);
     EXPECT_TRUE(rig.form->findChild<QWidget*>(QStringLiteral("pngBtnShow"))->isHidden());
 }
@@ -222,3 +256,48 @@ TEST(ComputerKeyboard, SecondPressOfAHeldKeyIsARepeatEvenUnmarked)
     QTest::keyRelease(rig.form.get(), Qt::Key_M);
     EXPECT_EQ(rig.fake.midi.sent, (Sent{ProgramChange, AllNotesOff, noteOn(0x2F), AllNotesOff}));
 }
+
+struct CodelessKeyCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int note; // 0: plays nothing
+};
+
+class KeysOfTheirOwn : public ::testing::TestWithParam<CodelessKeyCase> { };
+
+// Keypad, Super, Menu and Pause have codes of their own and play only what
+// the map file gives them; a key with no code never plays slot 0.
+TEST_P(KeysOfTheirOwn, PlayOnlyWhatTheMapGivesThem)
+{
+    const CodelessKeyCase& c = GetParam();
+    FakePlatform fake;
+    fake.midi.outputs = {"Synth"};
+    QFile file(fake.folder.filePath(QStringLiteral("keymap.conf")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Map]\n0=5\n98=20\n");
+    file.close();
+    TMainForm form(fake.platform);
+    form.show();
+    fake.midi.sent.clear();
+    QTest::keyPress(&form, c.key, c.modifiers);
+    QTest::keyRelease(&form, c.key, c.modifiers);
+    if (c.note == 0)
+        EXPECT_TRUE(fake.midi.sent.empty());
+    else
+        EXPECT_EQ(fake.midi.sent, (Sent{ProgramChange, AllNotesOff, noteOn(c.note), AllNotesOff}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeysOfTheirOwn,
+    ::testing::Values(CodelessKeyCase{"keypadTwoMapped", Qt::Key_2, Qt::KeypadModifier, 56},
+                      CodelessKeyCase{"keypadTwoWithoutNumLock", Qt::Key_Down, Qt::KeypadModifier, 56},
+                      CodelessKeyCase{"digitRowTwo", Qt::Key_2, Qt::NoModifier, 49},
+                      CodelessKeyCase{"keypadThreeUnmapped", Qt::Key_3, Qt::KeypadModifier, 0},
+                      CodelessKeyCase{"keypadPlus", Qt::Key_Plus, Qt::KeypadModifier, 0},
+                      CodelessKeyCase{"keypadComma", Qt::Key_Comma, Qt::KeypadModifier, 0},
+                      CodelessKeyCase{"superLeft", Qt::Key_Super_L, Qt::NoModifier, 0},
+                      CodelessKeyCase{"menu", Qt::Key_Menu, Qt::NoModifier, 0},
+                      CodelessKeyCase{"pause", Qt::Key_Pause, Qt::NoModifier, 0},
+                      CodelessKeyCase{"noCodeAtAll", Qt::Key_F13, Qt::NoModifier, 0}),
+    [](const auto& info) { return std::string(info.param.name); });

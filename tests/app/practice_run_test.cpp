@@ -96,7 +96,7 @@ TEST(PracticeRun, WalksTheStateTable)
         {"advance", "right 5 wrong 2 turn 6 | labels 5/2 | mark - | advance off answer on"},
         // A right answer in the last 200 ms before a stop is not on the label.
         {"target", "right 6 wrong 2 turn 6 | labels 5/2 | mark right | advance on answer off"},
-        {"stop", "right 0 wrong 0 turn 0 | labels 5/2 | mark right | advance off answer off"},
+        {"stop", "right 0 wrong 0 turn 0 | labels 5/2 | mark - | advance off answer off"},
     };
     RunRig rig;
     for (const RunStep& step : steps) {
@@ -135,6 +135,55 @@ TEST(PracticeRun, TimeOutPressesTheRightKeyAndTheAdvanceReleasesIt)
     EXPECT_EQ(rig.fake.midi.sent, (std::vector<Bytes>{{0xB0, 0x7B, 0x00}}));
     EXPECT_EQ(rig.form->keyButton(target)->imageNormal(), restSkin(rig.state(), target));
     EXPECT_EQ(rig.state().WrongCount, 1);
+}
+
+// A stop in the 200 ms after a time-out: no later advance will release the
+// revealed key, so the stop does, whichever way it comes.
+class StopWhileRevealing : public ::testing::TestWithParam<const char*> { };
+
+TEST_P(StopWhileRevealing, ReleasesTheKeyAndHidesTheMark)
+{
+    RunRig rig;
+    rig.form->show();
+    rig.form->actStartExecute();
+    rig.form->tmrShowAnswerTimer();
+    rig.click(rig.wrongNote()); // the mark shows
+    rig.form->tmrShowAnswerTimer();
+    const int target = rig.state().TargetNote;
+    rig.form->tmrShowYinFuTimer();
+    ASSERT_EQ(rig.form->keyButton(target)->imageNormal(), pressedSkin(rig.state(), target));
+    rig.click(rig.wrongNote());
+    rig.fake.midi.sent.clear();
+
+    const QString way = QLatin1String(GetParam());
+    if (way == "closingTheWindow") {
+        rig.form.reset();
+        EXPECT_EQ(rig.fake.midi.sent, (std::vector<Bytes>{{0xB0, 0x7B, 0x00}})) << "before the output closes";
+        return;
+    }
+    if (way == "menu")
+        rig.form->findChild<QAction*>(QStringLiteral("actStop"))->trigger();
+    else
+        rig.form->pngBtnStartClick();
+
+    EXPECT_EQ(rig.fake.midi.sent, (std::vector<Bytes>{{0xB0, 0x7B, 0x00}}));
+    EXPECT_EQ(rig.form->keyButton(target)->imageNormal(), restSkin(rig.state(), target));
+    EXPECT_TRUE(rig.widget("pngBtnShow")->isHidden()) << "the mark is gone with the run";
+    EXPECT_FALSE(rig.state().Practising);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, StopWhileRevealing, ::testing::Values("menu", "button", "closingTheWindow"));
+
+TEST(PracticeRun, StopAfterTheRevealWasAnsweredSendsNoSecondRelease)
+{
+    RunRig rig;
+    rig.form->actStartExecute();
+    rig.form->tmrShowAnswerTimer();
+    rig.form->tmrShowYinFuTimer();
+    rig.click(rig.state().TargetNote); // right, in the 200 ms after the time-out
+    rig.fake.midi.sent.clear();
+    rig.form->actStopExecute();
+    EXPECT_TRUE(rig.fake.midi.sent.empty()) << "the learner's own release lifts that key";
 }
 
 TEST(PracticeRun, WrongClickDoesNotShowTheRightKey)

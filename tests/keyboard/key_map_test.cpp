@@ -94,12 +94,22 @@ TEST(VirtualKeys, PhysicalKeysIgnoreShiftAndLayout)
     using namespace notara::keyboard;
     const std::pair<int, int> x11[] = {{52, 90}, {39, 83}, {59, 188}, {60, 190}, {47, 186}, {61, 191},
                                        {24, 81}, {11, 50}, {19, 48}, {34, 219}, {21, 187}, {35, 221},
-                                       {65, 32}, {9, 27}, {0, 0}, {1000, 0}};
+                                       {65, 32}, {9, 27}, {0, 0}, {1000, 0},
+                                       // Keypad, ISO key, Super, Menu, Pause: codes of their own.
+                                       {88, 98}, {90, 96}, {79, 103}, {91, 110}, {63, 106}, {106, 111},
+                                       {86, 107}, {82, 109}, {94, 226}, {133, 91}, {134, 92}, {135, 93},
+                                       {127, 19}, {200, 0}};
     for (auto [keyCode, vk] : x11)
         EXPECT_EQ(virtualKeyFromX11KeyCode(keyCode), vk) << keyCode;
     const std::pair<int, int> qt[] = {{Qt::Key_Z, 90}, {Qt::Key_Less, 188}, {Qt::Key_Comma, 188},
                                       {Qt::Key_At, 50}, {Qt::Key_BraceLeft, 219}, {Qt::Key_Plus, 187},
-                                      {Qt::Key_F1, 112}, {Qt::Key_unknown, 0}};
+                                      {Qt::Key_F1, 112}, {Qt::Key_unknown, 0}, {Qt::Key_Super_L, 91},
+                                      {Qt::Key_Menu, 93}, {Qt::Key_Pause, 19}};
     for (auto [key, vk] : qt)
         EXPECT_EQ(virtualKeyFromQtKey(key), vk) << key;
+    const std::pair<int, int> keypad[] = {{Qt::Key_0, 96}, {Qt::Key_9, 105}, {Qt::Key_Insert, 96},
+                                          {Qt::Key_End, 97}, {Qt::Key_Asterisk, 106}, {Qt::Key_Enter, 13},
+                                          {Qt::Key_Slash, 111}, {Qt::Key_Z, 0}};
+    for (auto [key, vk] : keypad)
+        EXPECT_EQ(virtualKeyFromQtKey(key, Qt::KeypadModifier), vk) << key;
 }
