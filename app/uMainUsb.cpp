@@ -3,6 +3,7 @@
 // disconnects the ports.
 #include "app/uMain.h"
 
+#include "midi/MidiBackend.h"
 #include "midi/uUSBClass.h"
 
 #include <QTimer>
@@ -57,11 +58,24 @@ void TMainForm::UsbDeviceRemoved(QObject*, const QString&, const QString&, const
 
 void TMainForm::tmrAutoConnMidiTimer()
 {
-    ListMidiDevices();
-    ConnectMidi();
-    // Stopped only after both succeeded, so a tick that fails is retried.
-    if (m_state.MidiInputPresent)
-        tmrAutoConnMidi->stop();
+    // Ticks that fall due while the MIDI service is still being prepared
+    // would wait for it on this thread; the connection that follows the
+    // preparation lists the devices anyway.
+    if (m_midiConnectPending || (m_platform.midi && m_platform.midi->preparing()))
+        return;
+    // A box shown by a tick runs an event loop of its own, in which the timer
+    // ticks again: those ticks wait until it is closed, so boxes never pile up.
+    if (m_autoConnecting)
+        return;
+    m_autoConnecting = true;
+    guarded([&] {
+        ListMidiDevices();
+        ConnectMidi();
+        // Stopped only after both succeeded, so a tick that fails is retried.
+        if (m_state.MidiInputPresent)
+            tmrAutoConnMidi->stop();
+    });
+    m_autoConnecting = false;
 }
 
 } // namespace notara::app

@@ -30,6 +30,9 @@ public:
         done();
     }
     virtual void finishPreparing() {}
+    // True while prepareInBackground's thread runs: any other call would
+    // wait for it.
+    virtual bool preparing() const { return false; }
 
     virtual QStringList inputNames() = 0;
     // Output devices; the default mapper is not among them.

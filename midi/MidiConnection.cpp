@@ -4,6 +4,10 @@
 #include "drill/DrillState.h"
 #include "midi/MidiPorts.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
+
 namespace notara::midi {
 
 namespace {
@@ -21,6 +25,27 @@ QString trimmedName(const QString& text)
 }
 
 } // namespace
+
+bool isServicePort(const QString& name)
+{
+    // Through ports echo what others send; on ALSA the first input is nearly
+    // always one. A bridge into JACK keeps the words inside a longer name.
+    if (name.contains(QLatin1String("midi through"), Qt::CaseInsensitive))
+        return true;
+    const QString client = name.section(QLatin1Char(':'), 0, 0);
+    if (client.startsWith(QLatin1String("Notara")))
+        return true;
+    // RtMidi names an ALSA port "client:port client_id:port_id"; client 0 is
+    // the sequencer itself.
+    static const QRegularExpression alsaAddress(QStringLiteral(" (\\d+):\\d+$"));
+    const QRegularExpressionMatch address = alsaAddress.match(name);
+    if (address.hasMatch() && address.captured(1).toInt() == 0)
+        return true;
+    // JACK's own hardware client is "system", in small letters.
+    const QString port = name.section(QLatin1Char(':'), 1);
+    return client == QLatin1String("System")
+        && (port.startsWith(QLatin1String("Timer")) || port.startsWith(QLatin1String("Announce")));
+}
 
 MidiConnection::MidiConnection(drill::DrillState& state, TMidiInput& input, TMidiOutput& output,
                                MidiConnectionView& view)
@@ -62,19 +87,28 @@ void MidiConnection::ListMidiDevices()
         m_input.setDeviceID(i);
         m_inputs.names << m_input.ProductName();
     }
-    m_inputs.selected = m_inputs.names.isEmpty() ? -1 : 0;
-    m_state.MidiInputPresent = inputCount > 0;
-    if (inputCount == 0)
+    const auto keyboard = std::find_if_not(m_inputs.names.cbegin(), m_inputs.names.cend(), isServicePort);
+    m_inputs.selected = keyboard == m_inputs.names.cend() ? -1 : static_cast<int>(keyboard - m_inputs.names.cbegin());
+    m_state.MidiInputPresent = m_inputs.selected >= 0;
+    if (!m_state.MidiInputPresent)
         m_view.setMidiStatus(noKeyboardText());
 
-    const int outputCount = m_output.NumDevs();
+    // An open output is listed without being closed: closing it would stop
+    // the built-in synthesizer's sound at every auto-connect tick.
     m_outputs = {};
+    if (m_output.isOpen()) {
+        m_outputs.names = m_output.DeviceNames();
+    } else {
+        const int outputCount = m_output.NumDevs();
+        for (int i = 0; i < outputCount; ++i) {
+            m_output.Close();
+            m_output.setDeviceID(i);
+            m_outputs.names << m_output.ProductName();
+        }
+    }
     int chosen = 0;
-    for (int i = 0; i < outputCount; ++i) {
-        m_output.Close();
-        m_output.setDeviceID(i);
-        m_outputs.names << m_output.ProductName();
-        if (m_output.ProductName().contains(QStringLiteral("microsoft gs"), Qt::CaseInsensitive))
+    for (int i = 0; i < m_outputs.names.size(); ++i) {
+        if (m_outputs.names[i].contains(QStringLiteral("microsoft gs"), Qt::CaseInsensitive))
             chosen = i;
     }
     m_outputs.selected = m_outputs.names.isEmpty() ? -1 : chosen;
@@ -88,8 +122,15 @@ void MidiConnection::ConnectMidi()
         m_input.Start();
         m_view.setMidiStatus(connectedText());
     }
-    if (!trimmedName(m_outputs.selectedText()).isEmpty()) {
-        m_output.setProductName(m_outputs.selectedText());
+    const QString output = m_outputs.selectedText();
+    if (!trimmedName(output).isEmpty()) {
+        // The output in use is kept, and with it the synthesizer's sound.
+        if (m_output.isOpen() && m_output.ProductName() == output) {
+            m_state.MidiOutputOpen = true;
+            return;
+        }
+        m_output.Close();
+        m_output.setProductName(output);
         m_state.MidiOutputOpen = m_output.Open();
         if (!m_state.MidiOutputOpen)
             m_view.showOpenFailed();

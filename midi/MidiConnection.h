@@ -27,6 +27,12 @@ public:
     virtual void showOpenFailed() = 0;
 };
 
+// True for a port that is part of the MIDI service rather than a device: the
+// ALSA sequencer's "Midi Through" ports and its System client's Timer and
+// Announce, also as a JACK bridge shows them, and Notara's own ports. A
+// keyboard is never looked for among these.
+bool isServicePort(const QString& name);
+
 // Lists the MIDI devices, chooses one input and one output, opens and closes
 // them, and keeps the status line and the output-open flag.
 class MidiConnection {

@@ -283,6 +283,15 @@ int TMidiOutput::NumDevs() const
     }
 }
 
+QStringList TMidiOutput::DeviceNames() const
+{
+    try {
+        return m_backend.outputNames();
+    } catch (...) {
+        return {};
+    }
+}
+
 void TMidiOutput::setDeviceID(int id)
 {
     if (m_open)

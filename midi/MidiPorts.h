@@ -103,6 +103,9 @@ public:
     ~TMidiOutput();
 
     int NumDevs() const;
+    // The names of devices 0 to count - 1, read without closing the port;
+    // empty when the MIDI service cannot be asked.
+    QStringList DeviceNames() const;
     int DeviceID() const { return m_deviceId; }
     void setDeviceID(int id);
     // Device 0's name until a device is chosen.

@@ -34,6 +34,7 @@ void ModuleMidiBackend::prepare()
 void ModuleMidiBackend::prepareInBackground(std::function<void()> done)
 {
     finishPreparing();
+    m_preparing.store(true);
     m_preparation = std::thread([this, done = std::move(done)] {
         try {
             if (MidiBackend* b = load())
@@ -43,6 +44,7 @@ void ModuleMidiBackend::prepareInBackground(std::function<void()> done)
             qWarning().noquote() << "Notara: preparing sound and MIDI:" << QString::fromLocal8Bit(e.what());
         } catch (...) {
         }
+        m_preparing.store(false);
         try {
             done();
         } catch (...) {

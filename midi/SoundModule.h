@@ -3,6 +3,7 @@
 #include "midi/MidiBackend.h"
 
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -23,6 +24,7 @@ public:
     void prepare() override;
     void prepareInBackground(std::function<void()> done) override;
     void finishPreparing() override;
+    bool preparing() const override { return m_preparing.load(); }
 
     QStringList inputNames() override;
     QStringList outputNames() override;
@@ -48,6 +50,7 @@ private:
     bool m_tried = false;
     QString m_loadError;
     std::thread m_preparation;
+    std::atomic<bool> m_preparing{false};
 };
 
 } // namespace notara::midi

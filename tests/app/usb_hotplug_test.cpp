@@ -5,8 +5,12 @@
 
 #include <QLabel>
 #include <QMetaObject>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 using notara::app::TMainForm;
 using notara::midi::MidiConnection;
@@ -35,6 +39,17 @@ struct UsbRig {
 
     QTimer* timer() { return form->findChild<QTimer*>(QStringLiteral("tmrAutoConnMidi")); }
 
+    // Called before an action: a running timer is given time to run down, so
+    // that a restart shows in its remaining time.
+    void notePhase()
+    {
+        wasActive = timer()->isActive();
+        if (!wasActive)
+            return;
+        QThread::msleep(20);
+        remainingBefore = timer()->remainingTime();
+    }
+
     QString summary()
     {
         const QString status = form->findChild<QLabel*>(QStringLiteral("lblMidiStatus"))->text();
@@ -44,14 +59,18 @@ struct UsbRig {
                                                                                 : status;
         const bool outputOpen = form->midiOutputPort()->isOpen();
         const QString output = outputOpen != form->state().MidiOutputOpen ? "mixed" : outputOpen ? "open" : "closed";
+        const bool restarted = wasActive && timer()->isActive() && timer()->remainingTime() > remainingBefore;
         return QStringLiteral("timer %1 | input %2 | output %3 | status %4 | boxes %5")
-            .arg(timer()->isActive() ? QStringLiteral("on %1").arg(timer()->interval()) : QStringLiteral("off"),
+            .arg(timer()->isActive() ? QStringLiteral("on %1%2").arg(timer()->interval()).arg(restarted ? " restarted" : "")
+                                     : QStringLiteral("off"),
                  form->midiInputPort()->isOpen() ? "open" : "closed", output, statusName)
             .arg(fake.dialogs.shown.size());
     }
 
     FakePlatform fake;
     std::unique_ptr<TMainForm> form;
+    bool wasActive = false;
+    int remainingBefore = 0;
 };
 
 } // namespace
@@ -90,6 +109,7 @@ TEST(UsbHotPlug, WalksTheStateTable)
     ASSERT_NE(rig.form->usbWatcher(), nullptr);
     for (const auto& step : steps) {
         const QString action = QLatin1String(step.action);
+        rig.notePhase();
         if (action == "arrive keyboard")
             emit rig.fake.usb.deviceArrived(Keyboard);
         else if (action == "arrive mouse")
@@ -135,4 +155,104 @@ TEST(UsbHotPlug, WithoutASourceTheWindowWorksWithoutHotPlug)
     emit fake.usb.deviceRemoved(Keyboard);
     EXPECT_TRUE(form.midiInputPort()->isOpen());
     EXPECT_TRUE(fake.dialogs.shown.empty());
+}
+
+namespace {
+
+// A modal box runs an event loop, in which the auto-connect timer ticks
+// again; this one lets it tick while a box is open, a few boxes deep.
+class TickingDialogs final : public notara::app::Dialogs {
+public:
+    void show(QWidget*, const QString&, const QString& text, notara::app::DialogIcon) override
+    {
+        texts << text;
+        ++depth;
+        deepest = std::max(deepest, depth);
+        if (depth < 3 && tick)
+            tick();
+        --depth;
+    }
+    std::function<void()> tick;
+    QStringList texts;
+    int depth = 0;
+    int deepest = 0;
+};
+
+} // namespace
+
+TEST(UsbHotPlug, TicksWaitWhileABoxOfAnEarlierTickIsOpen)
+{
+    const struct {
+        const char* name;
+        bool failClose;
+        bool outputOpens;
+        const char* text;
+    } cases[] = {
+        {"an error", true, true, "The device is busy."},
+        {"the output fails to open", false, false, "Open MIDI Device failed, Please check configuration!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlatform fake;
+        TickingDialogs dialogs;
+        fake.platform.dialogs = &dialogs;
+        fake.midi.outputs = {"Synth"};
+        fake.midi.inputs = {"Keystation 61"};
+        TMainForm form(fake.platform);
+        ASSERT_TRUE(form.midiInputPort()->isOpen());
+        auto* timer = form.findChild<QTimer*>(QStringLiteral("tmrAutoConnMidi"));
+        dialogs.tick = [timer] { QMetaObject::invokeMethod(timer, "timeout"); };
+        if (!c.outputOpens) // the output in use would be kept; a removal closes it
+            form.UsbDeviceRemoved(form.usbWatcher(), {}, {}, {}, QStringLiteral("USB MIDI device on port 1-2"));
+        form.UsbDeviceArrived(form.usbWatcher(), {}, {}, {}, QStringLiteral("USB MIDI device on port 1-2"));
+        ASSERT_TRUE(timer->isActive());
+
+        // Either way the timer keeps ticking: the error comes before the
+        // input is found, and without the error there is none to find.
+        if (c.failClose)
+            fake.midi.closeInputError = "The device is busy";
+        else
+            fake.midi.inputs.clear();
+        fake.midi.outputOpens = c.outputOpens;
+        ASSERT_TRUE(dialogs.texts.isEmpty());
+        dialogs.tick();
+        EXPECT_EQ(dialogs.deepest, 1);
+        EXPECT_EQ(dialogs.texts, QStringList{c.text});
+        EXPECT_TRUE(timer->isActive());
+        // Once the box is closed the next tick shows its own.
+        dialogs.tick();
+        EXPECT_EQ(dialogs.texts.size(), 2);
+        fake.midi.closeInputError.clear();
+    }
+}
+
+TEST(UsbHotPlug, TicksKeepTheOutputInUseOpen)
+{
+    UsbRig rig;
+    ASSERT_TRUE(rig.form->midiOutputPort()->isOpen());
+    ASSERT_EQ(rig.fake.midi.openOutputCalls, 1);
+    emit rig.fake.usb.deviceArrived(Keyboard);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(QMetaObject::invokeMethod(rig.timer(), "timeout"));
+    EXPECT_TRUE(rig.timer()->isActive());
+    rig.fake.midi.inputs = {"Keystation 61"};
+    ASSERT_TRUE(QMetaObject::invokeMethod(rig.timer(), "timeout"));
+    EXPECT_EQ(rig.summary().toStdString(), "timer off | input open | output open | status connected | boxes 0");
+    EXPECT_EQ(rig.fake.midi.openOutputCalls, 1);
+    EXPECT_EQ(rig.fake.midi.closeOutputCalls, 0);
+}
+
+TEST(UsbHotPlug, TicksWaitWhileTheMidiServiceIsBeingPrepared)
+{
+    UsbRig rig;
+    emit rig.fake.usb.deviceArrived(Keyboard);
+    rig.fake.midi.inputs = {"Keystation 61"};
+    rig.fake.midi.preparingNow = true;
+    const int listings = rig.fake.midi.listingCalls;
+    ASSERT_TRUE(QMetaObject::invokeMethod(rig.timer(), "timeout"));
+    EXPECT_EQ(rig.fake.midi.listingCalls, listings);
+    EXPECT_EQ(rig.summary().toStdString(), "timer on 1000 | input closed | output open | status no keyboard | boxes 0");
+    rig.fake.midi.preparingNow = false;
+    ASSERT_TRUE(QMetaObject::invokeMethod(rig.timer(), "timeout"));
+    EXPECT_EQ(rig.summary().toStdString(), "timer off | input open | output open | status connected | boxes 0");
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace notara::midi;
 using notara::testing::FakeMidiBackend;
 
@@ -148,4 +150,98 @@ TEST(MidiConnection, SelectionErrorEndsConnectAndReachesTheCaller)
     rig.backend.inputs = {"Other"}; // the keyboard went away between listing and connecting
     EXPECT_THROW(rig.connection.ConnectMidi(), EMidiInputError);
     EXPECT_FALSE(rig.output.isOpen());
+}
+
+// Names as RtMidi gives them: ALSA "client:port client_id:port_id", JACK
+// "client:port", and a2j's bridge of ALSA into JACK.
+TEST(MidiConnection, TheKeyboardIsTheFirstInputThatIsADevice)
+{
+    const QString through = QStringLiteral("Midi Through:Midi Through Port-0 14:0");
+    const QString timer = QStringLiteral("System:Timer 0:0");
+    const QString announce = QStringLiteral("System:Announce 0:1");
+    const QString keystation = QStringLiteral("USB Keystation 61:USB Keystation 61 MIDI 1 20:0");
+    const struct {
+        const char* name;
+        QStringList inputs;
+        int chosen; // -1: none, and the no-keyboard text
+    } cases[] = {
+        {"alsa, through port first", {through, keystation}, 1},
+        {"alsa, sequencer's own ports", {timer, announce, through, keystation}, 3},
+        {"alsa, only the sequencer's ports", {timer, announce, through}, -1},
+        {"alsa, second through port", {through, QStringLiteral("Midi Through:Midi Through Port-1 14:1")}, -1},
+        {"alsa, a synthesizer called System 8", {QStringLiteral("System-8:System-8 MIDI 1 24:0")}, 0},
+        {"jack, a client named like the through port", {QStringLiteral("Midi Through:out"), QStringLiteral("USB Keys:out")}, 1},
+        {"jack, a2j", {QStringLiteral("a2j:Midi Through [14] (capture): Midi Through Port-0"), QStringLiteral("a2j:USB Keystation 61 [20] (capture): USB Keystation 61 MIDI 1")}, 1},
+        {"jack, hardware ports of its own", {QStringLiteral("system:midi_capture_1")}, 0},
+        {"notara's own port", {QStringLiteral("Notara:MIDI out"), QStringLiteral("Keys")}, 1},
+        {"letter case", {QStringLiteral("MIDI THROUGH:MIDI THROUGH PORT-0 14:0")}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.backend.inputs = c.inputs;
+        rig.backend.outputs = {QStringLiteral("Notara GM Synth"), through};
+        rig.startUp();
+        // Every input is still listed, in order.
+        EXPECT_EQ(rig.connection.inputs().names, c.inputs);
+        EXPECT_EQ(rig.connection.inputs().selected, c.chosen);
+        EXPECT_EQ(rig.state.MidiInputPresent, c.chosen >= 0);
+        EXPECT_EQ(rig.backend.openedInput, c.chosen >= 0 ? c.chosen : -2);
+        EXPECT_EQ(rig.input.isOpen(), c.chosen >= 0);
+        EXPECT_EQ(rig.view.status, c.chosen >= 0 ? MidiConnection::connectedText() : MidiConnection::noKeyboardText());
+        // A through port may be an output, but the default stays device 0.
+        EXPECT_EQ(rig.connection.outputs().names.size(), 2);
+        EXPECT_EQ(rig.backend.openedOutput, 0);
+    }
+}
+
+TEST(MidiConnection, AReconnectKeepsTheOutputInUseOpen)
+{
+    Rig rig;
+    rig.backend.outputs = {QStringLiteral("Synth")};
+    rig.startUp();
+    ASSERT_TRUE(rig.state.MidiOutputOpen);
+    const auto opensAndCloses = [&] {
+        return std::make_pair(rig.backend.openOutputCalls, rig.backend.closeOutputCalls);
+    };
+    EXPECT_EQ(opensAndCloses(), std::make_pair(1, 0));
+
+    // Ticks that find no keyboard, then one that does.
+    rig.startUp();
+    rig.startUp();
+    rig.backend.inputs = {QStringLiteral("Keys")};
+    rig.startUp();
+    EXPECT_EQ(opensAndCloses(), std::make_pair(1, 0));
+    EXPECT_TRUE(rig.state.MidiOutputOpen);
+    EXPECT_TRUE(rig.output.isOpen());
+    EXPECT_TRUE(rig.input.isOpen());
+    EXPECT_EQ(rig.view.status, MidiConnection::connectedText());
+    EXPECT_EQ(rig.view.openFailedBoxes, 0);
+
+    // A different choice closes the one in use and opens the new one.
+    rig.backend.outputs << QStringLiteral("Microsoft GS Wavetable Synth");
+    rig.startUp();
+    EXPECT_EQ(opensAndCloses(), std::make_pair(2, 1));
+    EXPECT_EQ(rig.backend.openedOutput, 1);
+    EXPECT_EQ(rig.output.ProductName(), QStringLiteral("Microsoft GS Wavetable Synth"));
+
+    // After a removal the output opens again.
+    rig.connection.DisconnectMidi();
+    rig.startUp();
+    EXPECT_EQ(opensAndCloses(), std::make_pair(3, 2));
+    EXPECT_TRUE(rig.state.MidiOutputOpen);
+}
+
+TEST(MidiConnection, AnOutputThatFailedIsTriedAgainAtTheNextReconnect)
+{
+    Rig rig;
+    rig.backend.outputs = {QStringLiteral("Synth")};
+    rig.backend.outputOpens = false;
+    rig.startUp();
+    rig.startUp();
+    EXPECT_EQ(rig.view.openFailedBoxes, 2);
+    rig.backend.outputOpens = true;
+    rig.startUp();
+    EXPECT_TRUE(rig.state.MidiOutputOpen);
+    EXPECT_EQ(rig.view.openFailedBoxes, 2);
 }

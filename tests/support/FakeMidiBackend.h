@@ -44,12 +44,25 @@ public:
     bool outputOpen = false;
     int closeInputCalls = 0;
     int closeOutputCalls = 0;
+    int openOutputCalls = 0;
+    int listingCalls = 0; // inputNames and outputNames
     int prepareCalls = 0;
+    // As while a background preparation runs.
+    bool preparingNow = false;
 
     void prepare() override { ++prepareCalls; }
+    bool preparing() const override { return preparingNow; }
 
-    QStringList inputNames() override { return inputs; }
-    QStringList outputNames() override { return outputs; }
+    QStringList inputNames() override
+    {
+        ++listingCalls;
+        return inputs;
+    }
+    QStringList outputNames() override
+    {
+        ++listingCalls;
+        return outputs;
+    }
     QString mapperName() override { return mapper; }
 
     bool openInput(int index, MessageHandler handler) override
@@ -78,6 +91,7 @@ public:
 
     bool openOutput(int index) override
     {
+        ++openOutputCalls;
         if (openThrows)
             throw std::runtime_error("The output device cannot be opened.");
         if (!outputOpens)
