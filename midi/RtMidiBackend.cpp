@@ -218,8 +218,9 @@ void RtMidiBackend::Impl::prepareClients()
 {
     in->setErrorCallback(&recordError, &inErrors);
     out->setErrorCallback(&recordError, &outErrors);
-    // Sysex is wanted; clock and sensing would only flood the queue.
-    in->ignoreTypes(false, true, true);
+    // Sysex and time code are passed on. RtMidi's time flag would drop time
+    // code (F1) with the clock; the port's queue drops clock and sensing.
+    in->ignoreTypes(false, false, true);
     in->setCallback(&Impl::onMessage, this);
 }
 

@@ -110,10 +110,11 @@ void play(fluid_synth_t* synth, std::span<const std::uint8_t> message)
         return;
     const std::uint8_t status = message[0];
     if (status == 0xF0) {
-        // FluidSynth wants the body only, without F0 and F7.
-        std::span<const std::uint8_t> body = message.subspan(1);
-        if (!body.empty() && body.back() == 0xF7)
-            body = body.first(body.size() - 1);
+        // Only a whole message: a cut one could set anything. FluidSynth
+        // wants the body without F0 and F7.
+        if (message.size() < 2 || message.back() != 0xF7)
+            return;
+        const std::span<const std::uint8_t> body = message.subspan(1, message.size() - 2);
         if (!body.empty())
             fluid_synth_sysex(synth, reinterpret_cast<const char*>(body.data()), static_cast<int>(body.size()), nullptr, nullptr, nullptr, 0);
         return;

@@ -8,6 +8,21 @@
 
 namespace notara::midi {
 
+namespace {
+
+constexpr std::uint8_t SysexStart = 0xF0;
+constexpr std::uint8_t SysexEnd = 0xF7;
+// What the input's sixteen sysex buffers hold at most; a longer message has
+// lost pieces on the way.
+constexpr std::size_t MaxSysexBytes = std::size_t{16} * 4096;
+
+bool isRealTime(std::uint8_t status)
+{
+    return status >= 0xF8;
+}
+
+} // namespace
+
 SystemMidiBackend::SystemMidiBackend()
     : SystemMidiBackend(std::make_unique<RtMidiBackend>(), std::make_unique<SynthOutput>())
 {
@@ -82,6 +97,7 @@ bool SystemMidiBackend::openOutput(int index)
 
 void SystemMidiBackend::closeOutput()
 {
+    dropSysex();
     switch (m_output) {
     case Target::Synth:
         m_synth->close();
@@ -99,7 +115,7 @@ void SystemMidiBackend::sendOutput(std::span<const std::uint8_t> message)
 {
     switch (m_output) {
     case Target::Synth:
-        m_synth->send(message);
+        sendToSynth(message);
         return;
     case Target::Device:
         m_devices->sendOutput(message);
@@ -108,6 +124,48 @@ void SystemMidiBackend::sendOutput(std::span<const std::uint8_t> message)
         break;
     }
     throw std::runtime_error("The MIDI output port is not open.");
+}
+
+void SystemMidiBackend::sendToSynth(std::span<const std::uint8_t> message)
+{
+    if (message.empty())
+        return;
+    const std::uint8_t first = message[0];
+    if (isRealTime(first)) {
+        // May come between two pieces without ending the message.
+        m_synth->send(message);
+        return;
+    }
+    // A piece goes on with data bytes, or is the closing F7 alone.
+    if (first != SysexStart && first != SysexEnd && first >= 0x80) {
+        // A new message: one being put together stays incomplete.
+        dropSysex();
+        m_synth->send(message);
+        return;
+    }
+    if (first == SysexStart) {
+        dropSysex();
+        m_sysexState = SysexState::Collecting;
+    }
+    if (m_sysexState != SysexState::Collecting)
+        return; // the rest of a message already given up
+    if (m_sysex.size() + message.size() > MaxSysexBytes) {
+        dropSysex();
+        m_sysexState = SysexState::Dropping;
+        return;
+    }
+    m_sysex.insert(m_sysex.end(), message.begin(), message.end());
+    if (message.back() != SysexEnd)
+        return;
+    const std::vector<std::uint8_t> whole = std::exchange(m_sysex, {});
+    m_sysexState = SysexState::None;
+    m_synth->send(whole);
+}
+
+void SystemMidiBackend::dropSysex()
+{
+    m_sysex = {};
+    m_sysexState = SysexState::None;
 }
 
 } // namespace notara::midi

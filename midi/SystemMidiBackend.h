@@ -2,7 +2,9 @@
 
 #include "midi/MidiBackend.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace notara::midi {
 
@@ -39,12 +41,20 @@ public:
 private:
     enum class Target { None, Synth, Device };
 
+    // The input hands on a long system-exclusive message in pieces; the
+    // synthesizer gets it whole, or not at all when a piece is missing.
+    void sendToSynth(std::span<const std::uint8_t> message);
+    void dropSysex();
+
     std::unique_ptr<MidiBackend> m_devices;
     std::unique_ptr<SynthOutput> m_synth;
     Target m_output = Target::None;
     // What prepare() left for the first openOutput.
     enum class Prepared { Nothing, SynthOpen, SynthFailed };
     Prepared m_prepared = Prepared::Nothing;
+    enum class SysexState { None, Collecting, Dropping };
+    SysexState m_sysexState = SysexState::None;
+    std::vector<std::uint8_t> m_sysex; // the pieces so far
 };
 
 } // namespace notara::midi

@@ -46,6 +46,7 @@ TEST(MidiEventQueue, KeepsShortMessagesAndDropsClockSensingAndStrayBytes)
         {"note on", {0x90, 0x3C, 0x7F}, true, 0x90, 0x3C, 0x7F},
         {"program change has one data byte", {0xC3, 0x05}, true, 0xC3, 0x05, 0},
         {"channel pressure has one data byte", {0xD0, 0x40}, true, 0xD0, 0x40, 0},
+        {"time code quarter frame", {0xF1, 0x25}, true, 0xF1, 0x25, 0},
         {"song position", {0xF2, 0x10, 0x20}, true, 0xF2, 0x10, 0x20},
         {"tune request has none", {0xF6}, true, 0xF6, 0, 0},
         {"start", {0xFA}, true, 0xFA, 0, 0},

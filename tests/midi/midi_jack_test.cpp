@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <RtMidi.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -225,6 +227,41 @@ TEST_F(MidiJack, InputFromAJackClientArrivesOnTheWindowThread)
     input.Close();
     EXPECT_FALSE(input.isOpen());
     EXPECT_EQ(input.MessageCount(), 0);
+}
+
+TEST_F(MidiJack, TimeCodeAndSysexArriveButNotClockOrSensing)
+{
+    // A keyboard stand-in of our own: RtMidi's output on a port of its own.
+    RtMidiOut keys(RtMidi::UNIX_JACK, "notara-keys");
+    keys.openVirtualPort("out");
+    const QString keysPort = QStringLiteral("notara-keys:out");
+    ASSERT_TRUE(waitUntil([&] { return jackPorts().contains(keysPort); }));
+
+    RtMidiBackend backend;
+    TMidiInput input(backend);
+    std::vector<TMyMidiEvent> events;
+    input.OnMidiInput = [&](QObject*) {
+        while (auto event = input.GetMidiEvent())
+            events.push_back(*event);
+    };
+    input.setProductName(keysPort);
+    input.Open();
+    ASSERT_TRUE(input.isOpen());
+    input.Start();
+    ASSERT_TRUE(waitUntil([&] { return !connectionsOf(keysPort).filter(QStringLiteral("Notara")).isEmpty(); }));
+
+    const std::vector<std::vector<unsigned char>> sent = {
+        {0xF1, 0x25}, {0xF8}, {0xFE}, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, {0xF1, 0x31}, {0x90, 0x3C, 0x7F}};
+    for (const auto& message : sent)
+        keys.sendMessage(&message);
+    ASSERT_TRUE(waitUntil([&] { return !events.empty() && events.back().MidiMessage == 0x90; }));
+    QStringList heard;
+    for (const TMyMidiEvent& e : events) {
+        heard << (e.Sysex.isEmpty() ? QStringLiteral("%1 %2").arg(e.MidiMessage, 2, 16, QLatin1Char('0')).arg(e.Data1, 2, 16, QLatin1Char('0'))
+                                    : QString::fromLatin1(e.Sysex.toHex(' ')));
+    }
+    EXPECT_EQ(heard.join(QLatin1Char('|')).toStdString(), "f1 25|f0 7e 7f 09 01 f7|f1 31|90 3c");
+    input.Close();
 }
 
 TEST_F(MidiJack, SynthPlaysOnTheServerAndRefusesAMissingFont)

@@ -194,3 +194,17 @@ TEST_F(MidiSynth, SystemBackendSoundsThroughTheSynthWithNothingElseInstalled)
     output.Close();
     EXPECT_FALSE(output.isOpen());
 }
+
+TEST_F(MidiSynth, ACutSystemExclusiveMessageChangesNothing)
+{
+    SynthOutput synth;
+    ASSERT_TRUE(synth.open());
+    ASSERT_TRUE(synth.waitForFont(10s));
+    synth.send(Bytes{0xC0, 19});
+    ASSERT_EQ(synth.program(0), 19);
+    // "GM system on" resets every channel's program, but only when whole.
+    synth.send(Bytes{0xF0, 0x7E, 0x7F, 0x09, 0x01});
+    EXPECT_EQ(synth.program(0), 19);
+    synth.send(Bytes{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7});
+    EXPECT_EQ(synth.program(0), 0);
+}

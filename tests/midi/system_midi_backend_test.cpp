@@ -1,5 +1,6 @@
 #include "midi/SystemMidiBackend.h"
 
+#include "midi/MidiEventQueue.h"
 #include "midi/MidiPorts.h"
 #include "midi/SynthOutput.h"
 #include "support/FakeMidiBackend.h"
@@ -145,4 +146,98 @@ TEST(SystemMidiBackend, ASynthThatFailedWhilePreparingIsNotTriedTwiceInARow)
     parts.synth->opens = true;
     EXPECT_TRUE(parts.backend->openOutput(0));
     EXPECT_EQ(parts.synth->openCalls, 2);
+}
+
+namespace {
+
+Bytes sysexOf(std::size_t length)
+{
+    Bytes message(length, 0x11);
+    message.front() = 0xF0;
+    message.back() = 0xF7;
+    for (std::size_t i = 1; i + 1 < length; ++i)
+        message[i] = static_cast<std::uint8_t>(i % 0x7F);
+    return message;
+}
+
+// The pieces the input port's queue makes of a message.
+std::vector<Bytes> piecesOf(const Bytes& message, std::size_t size = TMidiInput::SysexBufferSize)
+{
+    std::vector<Bytes> pieces;
+    for (std::size_t at = 0; at < message.size(); at += size)
+        pieces.emplace_back(message.begin() + static_cast<std::ptrdiff_t>(at),
+                            message.begin() + static_cast<std::ptrdiff_t>(std::min(message.size(), at + size)));
+    return pieces;
+}
+
+} // namespace
+
+TEST(SystemMidiBackend, LongSysexReachesTheSynthWholeThroughThePassThrough)
+{
+    Parts parts;
+    TMidiOutput output(*parts.backend);
+    ASSERT_TRUE(output.Open());
+    MidiEventQueue queue(TMidiInput::Capacity, TMidiInput::SysexBufferCount, TMidiInput::SysexBufferSize);
+    const Bytes message = sysexOf(10000);
+    ASSERT_TRUE(queue.append(message, 0));
+    ASSERT_EQ(queue.size(), 3);
+    while (auto event = queue.take())
+        output.PutMidiEvent(*event);
+    EXPECT_EQ(parts.synth->played, std::vector<Bytes>{message});
+}
+
+TEST(SystemMidiBackend, TheSynthNeverGetsAPieceOfASysex)
+{
+    const Bytes note{0x90, 0x3C, 0x7F};
+    const Bytes start{0xFA};
+    const Bytes shortSysex{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    const Bytes whole = sysexOf(9000);
+    const std::vector<Bytes> pieces = piecesOf(whole);
+    const std::vector<Bytes> huge = piecesOf(sysexOf(16 * 4096 + 1));
+    std::vector<Bytes> afterHuge = huge;
+    afterHuge.insert(afterHuge.end(), {pieces[1], pieces[2], shortSysex});
+    const struct {
+        const char* name;
+        std::vector<Bytes> sent;
+        std::vector<Bytes> played;
+    } cases[] = {
+        {"one piece", {shortSysex}, {shortSysex}},
+        {"three pieces", pieces, {whole}},
+        {"real-time byte between pieces", {pieces[0], start, pieces[1], pieces[2]}, {start, whole}},
+        {"last piece lost, a note follows", {pieces[0], pieces[1], note, pieces[2]}, {note}},
+        {"a new sysex before the end", {pieces[0], shortSysex, pieces[1], pieces[2]}, {shortSysex}},
+        {"first piece lost", {pieces[1], pieces[2], note}, {note}},
+        {"longer than the input can hold", huge, {}},
+        {"after one too long", afterHuge, {shortSysex}},
+        {"never ended", {pieces[0]}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Parts parts;
+        ASSERT_TRUE(parts.backend->openOutput(0));
+        for (const Bytes& message : c.sent)
+            parts.backend->sendOutput(message);
+        EXPECT_EQ(parts.synth->played.size(), c.played.size());
+        EXPECT_TRUE(parts.synth->played == c.played);
+    }
+
+    // A device gets the pieces as they come; it reads them as a stream.
+    Parts parts;
+    ASSERT_TRUE(parts.backend->openOutput(1));
+    for (const Bytes& piece : pieces)
+        parts.backend->sendOutput(piece);
+    EXPECT_EQ(parts.devices->sent, pieces);
+}
+
+TEST(SystemMidiBackend, ReopeningTheSynthForgetsAPartlyReceivedSysex)
+{
+    const Bytes whole = sysexOf(5000);
+    const std::vector<Bytes> pieces = piecesOf(whole);
+    Parts parts;
+    ASSERT_TRUE(parts.backend->openOutput(0));
+    parts.backend->sendOutput(pieces[0]);
+    parts.backend->closeOutput();
+    ASSERT_TRUE(parts.backend->openOutput(0));
+    parts.backend->sendOutput(pieces[1]);
+    EXPECT_TRUE(parts.synth->played.empty());
 }
