@@ -75,13 +75,14 @@ void addAttributes(udev_device* device, UsbProperties& properties, std::initiali
 
 // A device still in sysfs: its properties, its own strings and, without a
 // udev daemon to list them, its interfaces read from its descriptors.
-UsbProperties presentPropertiesOf(udev_device* device)
+UsbProperties presentPropertiesOf(udev_device* device, const QString& sysfs)
 {
     UsbProperties properties = propertiesOf(device);
     addAttributes(device, properties, {"idVendor", "idProduct", "product", "manufacturer", "serial"});
     const QString interfaces = QStringLiteral("ID_USB_INTERFACES");
     if (properties.value(interfaces).isEmpty()) {
-        QFile descriptors(textOf(udev_device_get_syspath(device)) + QStringLiteral("/descriptors"));
+        const QString devpath = textOf(udev_device_get_devpath(device));
+        QFile descriptors(sysfs + devpath + QStringLiteral("/descriptors"));
         if (descriptors.open(QIODevice::ReadOnly)) {
             const QString found = usbInterfacesFromDescriptors(descriptors.read(MaxDescriptorBytes));
             if (!found.isEmpty())
@@ -115,8 +116,9 @@ UsbProperties storageOf(udev* context, udev_device* device)
 
 } // namespace
 
-UdevEventSource::UdevEventSource(QObject* parent)
+UdevEventSource::UdevEventSource(QObject* parent, QString sysfs)
     : UsbEventSource(parent)
+    , m_sysfs(std::move(sysfs))
 {
     m_udev = udev_new();
     if (!m_udev)
@@ -169,7 +171,7 @@ void UdevEventSource::rememberPresentDevices()
         DevicePtr device(path ? udev_device_new_from_syspath(m_udev, path) : nullptr);
         if (!device || !isUsbDevice(device.get()))
             continue;
-        Known known{{presentPropertiesOf(device.get()), {}}, textOf(path), true};
+        Known known{{presentPropertiesOf(device.get(), m_sysfs), {}}, textOf(path), true};
         const QString name = usbDeviceName(known.properties.device);
         if (!name.isEmpty())
             m_known.insert(keyOf(name), known);
@@ -180,47 +182,53 @@ void UdevEventSource::readEvents()
 {
     const QPointer<UdevEventSource> alive(this);
     for (int i = 0; i < MaxEventsPerWake; ++i) {
-        // cppcheck-suppress knownConditionTrueFalse ; a handler of the signals below may destroy this source
-        if (!alive)
-            return;
         DevicePtr device(udev_monitor_receive_device(m_monitor));
         if (!device)
             return;
-        if (!isUsbDevice(device.get()))
-            continue;
-        const QByteArray action(udev_device_get_action(device.get()));
-        if (action == "add") {
-            Known known{{presentPropertiesOf(device.get()), {}}, textOf(udev_device_get_syspath(device.get())), true};
-            const QString name = usbDeviceName(known.properties.device);
-            if (name.isEmpty())
-                continue;
-            m_known.insert(keyOf(name), known);
-            emit deviceArrived(name);
-        } else if (action == "remove") {
-            // Only the event itself: the device's sysfs folder is gone.
-            const UsbProperties event = propertiesOf(device.get());
-            const QString devpath = event.value(QStringLiteral("DEVPATH"));
-            Known known;
-            for (auto it = m_known.begin(); it != m_known.end(); ++it) {
-                if (it->properties.device.value(QStringLiteral("DEVPATH")) == devpath) {
-                    known = *it;
-                    m_known.erase(it);
-                    break;
-                }
+        takeEvent(device.get());
+        // cppcheck-suppress knownConditionTrueFalse ; a handler of the signals may destroy this source
+        if (!alive)
+            return;
+    }
+}
+
+void UdevEventSource::takeEvent(udev_device* device)
+{
+    if (!device || !isUsbDevice(device))
+        return;
+    const QByteArray action(udev_device_get_action(device));
+    if (action == "add") {
+        Known known{{presentPropertiesOf(device, m_sysfs), {}}, textOf(udev_device_get_syspath(device)), true};
+        const QString name = usbDeviceName(known.properties.device);
+        if (name.isEmpty())
+            return;
+        m_known.insert(keyOf(name), known);
+        emit deviceArrived(name);
+    } else if (action == "remove") {
+        // Only the event itself: the device's sysfs folder is gone.
+        const UsbProperties event = propertiesOf(device);
+        const QString devpath = event.value(QStringLiteral("DEVPATH"));
+        Known known;
+        for (auto it = m_known.begin(); it != m_known.end(); ++it) {
+            if (it->properties.device.value(QStringLiteral("DEVPATH")) == devpath) {
+                known = *it;
+                m_known.erase(it);
+                break;
             }
-            known.properties.device.insert(event);
-            known.present = false;
-            const QString name = usbDeviceName(known.properties.device);
-            if (name.isEmpty())
-                continue;
-            const QString key = keyOf(name);
-            m_known.insert(key, known);
-            emit deviceRemoved(name);
-            // cppcheck-suppress knownConditionTrueFalse ; a handler of the signal may destroy this source
-            if (!alive)
-                return;
-            m_known.remove(key);
         }
+        known.properties.device.insert(event);
+        known.present = false;
+        const QString name = usbDeviceName(known.properties.device);
+        if (name.isEmpty())
+            return;
+        const QString key = keyOf(name);
+        m_known.insert(key, known);
+        const QPointer<UdevEventSource> alive(this);
+        emit deviceRemoved(name);
+        // cppcheck-suppress knownConditionTrueFalse ; a handler of the signal may destroy this source
+        if (!alive)
+            return;
+        m_known.remove(key);
     }
 }
 
@@ -234,7 +242,7 @@ UsbDeviceProperties UdevEventSource::deviceProperties(const QString& hardwareId,
         // the device itself.
         DevicePtr device(udev_device_new_from_syspath(m_udev, it->syspath.toUtf8().constData()));
         if (device && isUsbDevice(device.get()))
-            it->properties = {presentPropertiesOf(device.get()), storageOf(m_udev, device.get())};
+            it->properties = {presentPropertiesOf(device.get(), m_sysfs), storageOf(m_udev, device.get())};
     }
     return it->properties;
 }

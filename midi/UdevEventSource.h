@@ -6,6 +6,7 @@
 #include <QString>
 
 struct udev;
+struct udev_device;
 struct udev_monitor;
 class QSocketNotifier;
 
@@ -18,8 +19,13 @@ namespace notara::midi {
 class UdevEventSource final : public UsbEventSource {
     Q_OBJECT
 public:
-    explicit UdevEventSource(QObject* parent = nullptr);
+    // sysfs: where the devices' descriptors are read; "/sys" but in tests.
+    explicit UdevEventSource(QObject* parent = nullptr, QString sysfs = QStringLiteral("/sys"));
     ~UdevEventSource() override;
+
+    // Each USB device event the monitor hears goes through here; tests hand
+    // it recorded ones.
+    void takeEvent(udev_device* device);
 
     UsbDeviceProperties deviceProperties(const QString& hardwareId, const QString& instanceId) const override;
 
@@ -42,6 +48,7 @@ private:
     udev_monitor* m_monitor = nullptr;
     QSocketNotifier* m_notifier = nullptr;
     QString m_monitorKind;
+    QString m_sysfs;
     // By hardware and instance identifier. The kernel's removal event lacks
     // what udev adds, so what was seen before fills that in.
     mutable QHash<QString, Known> m_known;

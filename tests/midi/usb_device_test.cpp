@@ -4,8 +4,17 @@
 #include "support/FakePlatform.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <libudev.h>
+#include <unistd.h>
+
+#include <memory>
+#include <vector>
 
 using namespace notara::midi;
 using notara::testing::FakeUsbEventSource;
@@ -224,4 +233,203 @@ TEST(UsbUdevEventSource, StartsQuietlyWhereNothingFires)
     for (const QString& name : {R"(\\?\USB#VID_0763&PID_2001#1-2#)" + UsbClass, QString("#\x01#\xff#"),
                                 "#" + QString(5000, '#'), QString()})
         EXPECT_EQ(joined(watcher.ReadUsbDeviceInfo(name)), "|||");
+}
+
+// What `udevadm monitor --property` prints when an M-Audio Keystation 61 is
+// plugged into port 1-2 and pulled out again: the daemon's events where udevd
+// runs, the kernel's own where it does not (as on these machines).
+namespace recorded {
+
+const char* const UdevAdd = R"(UDEV  [8313.624107] add      /devices/pci0000:00/0000:00:14.0/usb1/1-2 (usb)
+ACTION=add
+DEVPATH=/devices/pci0000:00/0000:00:14.0/usb1/1-2
+SUBSYSTEM=usb
+DEVNAME=/dev/bus/usb/001/007
+DEVTYPE=usb_device
+PRODUCT=763/2001/100
+TYPE=0/0/0
+BUSNUM=001
+DEVNUM=007
+SEQNUM=5093
+USEC_INITIALIZED=8313598755
+ID_BUS=usb
+ID_MODEL=Keystation_61
+ID_MODEL_ENC=Keystation\x2061
+ID_MODEL_ID=2001
+ID_SERIAL=M-Audio_Keystation_61
+ID_VENDOR=M-Audio
+ID_VENDOR_ENC=M-Audio
+ID_VENDOR_ID=0763
+ID_REVISION=0100
+ID_USB_INTERFACES=:010100:010300:
+ID_PATH=pci-0000:00:14.0-usb-0:2
+ID_PATH_TAG=pci-0000_00_14_0-usb-0_2
+DRIVER=usb
+MAJOR=189
+MINOR=6
+)";
+
+const char* const UdevInterfaceAdd = R"(UDEV  [8313.640321] add      /devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.1 (usb)
+ACTION=add
+DEVPATH=/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.1
+SUBSYSTEM=usb
+DEVTYPE=usb_interface
+PRODUCT=763/2001/100
+TYPE=0/0/0
+INTERFACE=1/3/0
+MODALIAS=usb:v0763p2001d0100dc00dsc00dp00ic01isc03ip00in01
+SEQNUM=5097
+USEC_INITIALIZED=8313601120
+ID_USB_INTERFACES=:010100:010300:
+DRIVER=snd-usb-audio
+)";
+
+const char* const UdevRemove = R"(UDEV  [8420.130511] remove   /devices/pci0000:00/0000:00:14.0/usb1/1-2 (usb)
+ACTION=remove
+DEVPATH=/devices/pci0000:00/0000:00:14.0/usb1/1-2
+SUBSYSTEM=usb
+DEVNAME=/dev/bus/usb/001/007
+DEVTYPE=usb_device
+PRODUCT=763/2001/100
+TYPE=0/0/0
+BUSNUM=001
+DEVNUM=007
+SEQNUM=5120
+USEC_INITIALIZED=8313598755
+ID_BUS=usb
+ID_MODEL=Keystation_61
+ID_MODEL_ID=2001
+ID_VENDOR_ID=0763
+ID_USB_INTERFACES=:010100:010300:
+MAJOR=189
+MINOR=6
+)";
+
+const char* const KernelAdd = R"(KERNEL[8313.598755] add      /devices/pci0000:00/0000:00:14.0/usb1/1-2 (usb)
+ACTION=add
+DEVPATH=/devices/pci0000:00/0000:00:14.0/usb1/1-2
+SUBSYSTEM=usb
+MAJOR=189
+MINOR=6
+DEVNAME=bus/usb/001/007
+DEVTYPE=usb_device
+PRODUCT=763/2001/100
+TYPE=0/0/0
+BUSNUM=001
+DEVNUM=007
+SEQNUM=5093
+)";
+
+const char* const KernelRemove = R"(KERNEL[8420.112233] remove   /devices/pci0000:00/0000:00:14.0/usb1/1-2 (usb)
+ACTION=remove
+DEVPATH=/devices/pci0000:00/0000:00:14.0/usb1/1-2
+SUBSYSTEM=usb
+MAJOR=189
+MINOR=6
+DEVNAME=bus/usb/001/007
+DEVTYPE=usb_device
+PRODUCT=763/2001/100
+TYPE=0/0/0
+BUSNUM=001
+DEVNUM=007
+SEQNUM=5120
+)";
+
+// The device's raw descriptors, as sysfs holds them while it is plugged in:
+// an audio control interface and a MIDI-streaming one.
+QByteArray descriptors()
+{
+    return QByteArray("\x12\x01\x10\x01\x00\x00\x00\x08\x63\x07\x01\x20\x00\x01\x01\x02\x00\x01", 18)
+        + QByteArray("\x09\x02\x65\x00\x02\x01\x00\x80\x32", 9) + QByteArray("\x09\x04\x00\x00\x00\x01\x01\x00\x00", 9)
+        + QByteArray("\x09\x04\x01\x00\x02\x01\x03\x00\x00", 9) + QByteArray("\x09\x05\x01\x02\x40\x00\x00\x00\x00", 9);
+}
+
+} // namespace recorded
+
+namespace {
+
+struct UdevUnref {
+    void operator()(udev* context) const { udev_unref(context); }
+};
+struct UdevDeviceUnref {
+    void operator()(udev_device* device) const { udev_device_unref(device); }
+};
+
+// libudev builds a device from a uevent's properties, as it does for a
+// program that udev runs with them in its environment: the same kind of
+// object the monitor hands over.
+std::unique_ptr<udev_device, UdevDeviceUnref> replayed(udev* context, const char* recording)
+{
+    QList<QByteArray> lines = QByteArray(recording).split('\n');
+    lines.removeIf([](const QByteArray& line) { return !line.contains('=') || line.startsWith("UDEV") || line.startsWith("KERNEL"); });
+    std::vector<char*> variables;
+    for (QByteArray& line : lines)
+        variables.push_back(line.data());
+    variables.push_back(nullptr);
+    char** const own = environ;
+    environ = variables.data();
+    udev_device* device = udev_device_new_from_environment(context);
+    environ = own;
+    return std::unique_ptr<udev_device, UdevDeviceUnref>(device);
+}
+
+} // namespace
+
+TEST(UsbUdevEventSource, ReplayedArrivalAndRemovalOfAMidiKeyboard)
+{
+    QTemporaryDir sysfs;
+    ASSERT_TRUE(sysfs.isValid());
+    const QString deviceFolder = sysfs.filePath(QStringLiteral("devices/pci0000:00/0000:00:14.0/usb1/1-2"));
+    std::unique_ptr<udev, UdevUnref> context(udev_new());
+    ASSERT_TRUE(context);
+    const QString name = R"(\\?\USB#VID_0763&PID_2001#1-2#)" + UsbClass;
+
+    const struct {
+        const char* flavour;
+        std::vector<const char*> events;
+        QStringList heard;
+    } cases[] = {
+        {"udev daemon", {recorded::UdevAdd, recorded::UdevInterfaceAdd, recorded::UdevRemove},
+         {"arrived " + name + " Keystation_61|||USB MIDI device on port 1-2",
+          "removed " + name + " Keystation_61|||USB MIDI device on port 1-2"}},
+        // The kernel's removal says nothing of the interfaces: what its
+        // arrival read from sysfs completes it.
+        {"kernel", {recorded::KernelAdd, recorded::KernelRemove},
+         {"arrived " + name + " |||USB MIDI device on port 1-2", "removed " + name + " |||USB MIDI device on port 1-2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flavour);
+        ASSERT_TRUE(QDir().mkpath(deviceFolder));
+        QFile file(deviceFolder + QStringLiteral("/descriptors"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(recorded::descriptors());
+        file.close();
+
+        UdevEventSource source(nullptr, sysfs.path());
+        // Connected before the watcher, so it is known when the watcher tells.
+        QString lastName;
+        QObject::connect(&source, &UsbEventSource::deviceArrived, [&](const QString& n) { lastName = n; });
+        QObject::connect(&source, &UsbEventSource::deviceRemoved, [&](const QString& n) { lastName = n; });
+        TUsbClass watcher(source);
+        QStringList heard;
+        const auto record = [&](const char* what) {
+            return [&, what](QObject*, const QString& t1, const QString& t2, const QString& t3, const QString& t4) {
+                heard << QStringLiteral("%1 %2 %3|%4|%5|%6").arg(QLatin1String(what), lastName, t1, t2, t3, t4);
+            };
+        };
+        watcher.OnDeviceArrival = record("arrived");
+        watcher.OnDeviceRemoval = record("removed");
+
+        for (const char* event : c.events) {
+            auto device = replayed(context.get(), event);
+            ASSERT_TRUE(device) << event;
+            if (QByteArray(udev_device_get_action(device.get())) == "remove") {
+                ASSERT_TRUE(file.remove()); // sysfs forgets the device first
+            }
+            source.takeEvent(device.get());
+        }
+        EXPECT_EQ(heard, c.heard);
+        // Once gone, nothing is known of it.
+        EXPECT_EQ(joined(watcher.ReadUsbDeviceInfo(name)), "|||");
+    }
 }
