@@ -2,13 +2,13 @@
 # The computer keyboard and the saved settings end to end: menu choices made
 # with real clicks are in Notara.ini after 文件 → 退出 and carry their check
 # marks into the next start; computer keys reach the MIDI output with the
-# bytes a key press sends, and a held key presses once however often X
-# repeats it.
+# bytes a key press sends, in order however fast the hands, keys outside the
+# map play nothing, and a held key presses once however often X repeats it.
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/lib_midi.sh"
 
-need_tools Xvfb xdotool import compare convert flock jackd jack_lsp jack_midi_dump stdbuf xset
+need_tools Xvfb xdotool import compare convert flock jackd jack_lsp jack_midi_dump stdbuf xset xmodmap
 need_midi_send
 export NOTARA_MIDI_API=jack
 # The synthesizer is not listened to here; it must not need an audio server.
@@ -93,6 +93,9 @@ expected=$'[CtrlStatus]\nSpeed=7\nCaption=4\n'
 pass "Notara.ini holds exactly [CtrlStatus] Speed=7 Caption=4"
 
 # --- second run: the marks come back, and the keys play ----------------------
+# A map file for the second run: keypad 0 (code 96) plays key index 20, and a
+# line for code 0, which no key may ever reach.
+printf '[Map]\n0=5\n96=20\n' >"$(dirname "$bin")/keymap.conf"
 start_notara "$bin" "$E2E_ROOT/second.log"
 SECOND_PID=$NOTARA_PID
 client_origin "$NOTARA_WINDOW"
@@ -138,6 +141,26 @@ pass "Z sent C0 00, B0 7B 00, 90 24 7F on press and B0 7B 00 on release"
 EXPECT=("C0 00" "B0 7B 00" "90 30 7F" "B0 7B 00")
 expect_play "key shift+comma" xdotool key shift+comma
 pass "Shift+comma played as comma: 90 30 7F"
+
+# --- fast hands: a key's release goes out before the next key's press --------
+# X holds a release back to tell it from an auto-repeat; S pressed at once
+# after Z's release must not have its note cut by Z's late All Notes Off.
+EXPECT=("C0 00" "B0 7B 00" "90 24 7F" "B0 7B 00" "C0 00" "B0 7B 00" "90 25 7F" "B0 7B 00")
+expect_play "Z up and S down at once" xdotool keydown z sleep 0.1 keyup z keydown s sleep 0.1 keyup s
+pass "Z up then S down at once: Z's B0 7B 00 went out before S's 90 25 7F"
+
+# --- keys of their own: they play only what the map file gives them ----------
+# Keycode 94, the ISO key left of Z, has 'less' on it, which xdotool could
+# also find on the comma key: give it a keysym of its own.
+xmodmap -e 'keycode 94 = F33' || fail "xmodmap could not name keycode 94"
+# Super, Menu, Pause, a key with no code (XF86Tools) and the ISO key play
+# nothing, though the map file has a line for code 0; keypad 0 (Insert while
+# Num Lock is off: no key that moves through a menu) plays its line; Z
+# afterwards shows that nothing else came in between.
+EXPECT=("C0 00" "B0 7B 00" "90 38 7F" "B0 7B 00" "C0 00" "B0 7B 00" "90 24 7F" "B0 7B 00")
+expect_play "Super, Menu, Pause, XF86Tools, ISO key, keypad 0, Z" \
+    xdotool key Super_L Menu Pause XF86Tools F33 KP_Insert z
+pass "Super, Menu, Pause, XF86Tools and the ISO key played nothing; keypad 0 played its map line (90 38 7F)"
 
 # --- a held key presses once --------------------------------------------------
 xset r on || fail "xset r on failed"

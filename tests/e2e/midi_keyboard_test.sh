@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A MIDI keyboard end to end: a JACK client present at start-up is connected
 # to Notara's input; its presses draw the keys, pass through to the output
-# unchanged and are judged during a practice run; a flood of 20000 messages in
+# unchanged and are judged during a practice run, by either contract (velocity
+# 127 with All Notes Off, or any velocity with Note Off); a flood of 20000 messages in
 # a second neither stops nor freezes the window.
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -101,6 +102,21 @@ play_expect "MIDI press and release" press_release_60 "" \
     || fail "the output received '$(paste -sd'|' <<<"$PLAY_GOT")' for 90 3C 7F and B0 7B 00, expected them unchanged and nothing else"
 pass "90 3C 7F drew key 60 pressed (RGB $pressed_colour), B0 7B 00 at rest again (RGB $released_colour)"
 pass "the output received exactly 90 3C 7F and B0 7B 00, unchanged"
+
+# --- an ordinary velocity-sensitive keyboard: each key of a chord its own -----
+ordinary_chord() {
+    DUMP_FROM=$(($(dump_lines "$DUMP") + 1))
+    send_for_key 60 pressed "90 3C 40" "$SHOTS/chord-60-on.png"
+    send_for_key 64 pressed "90 40 64" "$SHOTS/chord-64-on.png"
+    send_for_key 60 white "80 3C 40" "$SHOTS/chord-60-off.png"
+    key_state "$SHOTS/chord-60-off.png" 64
+    [[ $KEY_STATE == pressed ]] || fail "key 64 looks '$KEY_STATE' (RGB $KEY_COLOUR) after only key 60's Note Off"
+    send_for_key 64 white "90 40 00" "$SHOTS/chord-64-off.png"
+}
+EXPECT=("90 3C 40" "90 40 64" "80 3C 40" "90 40 00")
+play_expect "ordinary keyboard chord" ordinary_chord \
+    || fail "the output received '$(paste -sd'|' <<<"$PLAY_GOT")' for the chord, expected its four messages unchanged"
+pass "a chord at velocities 64 and 100 drew keys 60 and 64; 80 3C 40 lifted 60 alone, 90 40 00 lifted 64; all passed on unchanged"
 
 # --- responsiveness under a flood ---------------------------------------------
 # A computer key press is read by Notara's window thread, which alone sends
@@ -270,6 +286,7 @@ pass "a key press after the flood came out in $TURN_MS ms"
 # A computer key's release goes out a moment after the key is let go (Notara
 # waits to tell a release from an auto-repeat): let it land first.
 sleep 0.3
+EXPECT=("90 3C 7F" "B0 7B 00")
 play_expect "MIDI press and release after the flood" press_release_60 "-after-flood" \
     || fail "after the flood the output received '$(paste -sd'|' <<<"$PLAY_GOT")' for 90 3C 7F and B0 7B 00"
 pass "after the flood a MIDI press and release still draw key 60 and pass through unchanged"
@@ -300,7 +317,8 @@ judged=""
 attempt=0
 while [[ -z $judged ]] && ((attempt < 10)); do
     attempt=$((attempt + 1))
-    keys_cmd "90 3C 7F"
+    # An ordinary keyboard's press, at a velocity other than 127.
+    keys_cmd "90 3C 50"
     for ((i = 0; i < 6; i++)); do
         shot="$SHOTS/mark-$attempt-$i.png"
         import -window root "$shot" 2>/dev/null || continue
@@ -310,7 +328,7 @@ while [[ -z $judged ]] && ((attempt < 10)); do
             break
         fi
     done
-    keys_cmd "B0 7B 00"
+    keys_cmd "80 3C 40"
     sleep 0.5
 done
 [[ -n $judged ]] || fail "no check mark or cross appeared in 10 MIDI presses during the run"
