@@ -1,48 +1,44 @@
 #include "app/InstanceGuard.h"
 
-#include <QDir>
-
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
+#include <cstddef>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace notara::app {
 
-InstanceGuard::InstanceGuard(QString directory)
-    : m_directory(std::move(directory))
+QByteArray InstanceGuard::programName() { return QByteArrayLiteral("Notara-") + Guid; }
+
+InstanceGuard::InstanceGuard(QByteArray name)
+    : m_name(std::move(name))
 {
 }
 
 InstanceGuard::~InstanceGuard() { release(); }
 
-QString InstanceGuard::lockFilePath() const
-{
-    return QDir(m_directory).filePath(QStringLiteral("Notara-%1.lock").arg(QLatin1String(Guid)));
-}
-
 InstanceGuard::Result InstanceGuard::acquire()
 {
     release();
-    const QByteArray path = QFile::encodeName(lockFilePath());
-    // No symlinks: a planted link must not make us create or lock another file.
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) {
-        if (errno == EACCES || errno == EPERM || errno == ELOOP)
-            return Result::AccessDenied;
-        // A directory we cannot use at all must not keep the learner from practising.
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    // A leading zero byte puts the name in the abstract namespace; the length
+    // passed to bind ends it, so no padding becomes part of the name.
+    if (m_name.isEmpty() || m_name.size() + 1 > static_cast<qsizetype>(sizeof address.sun_path))
         return Result::Acquired;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid()) {
-        ::close(fd);
-        return Result::AccessDenied;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    std::memcpy(address.sun_path + 1, m_name.constData(), static_cast<std::size_t>(m_name.size()));
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + m_name.size());
+
+    // Close-on-exec: a browser started from the program must not hold the
+    // name after the program has ended.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return Result::Acquired; // a guard that cannot be made must not keep the learner from practising
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
         const int error = errno;
         ::close(fd);
-        return error == EWOULDBLOCK ? Result::AlreadyRunning : Result::AccessDenied;
+        return error == EADDRINUSE ? Result::AlreadyRunning : Result::Acquired;
     }
     m_fd = fd;
     return Result::Acquired;
@@ -52,7 +48,6 @@ void InstanceGuard::release()
 {
     if (m_fd < 0)
         return;
-    ::flock(m_fd, LOCK_UN);
     ::close(m_fd);
     m_fd = -1;
 }

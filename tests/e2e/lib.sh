@@ -16,7 +16,9 @@ export XDG_RUNTIME_DIR="$E2E_ROOT/runtime"
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 
-NOTARA_LOCK_FILE='/tmp/Notara-{85FB1A76-1B49-42A3-BB20-F9858EF67C53}.lock'
+# The instance lock: a Unix socket in the abstract namespace, held by the
+# running copy (listed with a leading @ in /proc/net/unix).
+NOTARA_LOCK_NAME='@Notara-{85FB1A76-1B49-42A3-BB20-F9858EF67C53}'
 
 fail() {
     echo "FAIL: $*" >&2
@@ -143,17 +145,13 @@ notara_copy() {
 # Waits until no other Notara on the machine holds the instance lock; a copy
 # of another developer's session would otherwise answer our start.
 wait_instance_lock_free() {
-    local timeout=${1:-60}
-    need_tools flock
-    if [[ -e $NOTARA_LOCK_FILE && ! -O $NOTARA_LOCK_FILE ]]; then
-        skip "$NOTARA_LOCK_FILE belongs to another user"
-    fi
-    flock -w "$timeout" -E 75 "$NOTARA_LOCK_FILE" true
-    case $? in
-        0) return 0 ;;
-        75) skip "another Notara kept the instance lock for ${timeout} s" ;;
-        *) fail "could not test the instance lock $NOTARA_LOCK_FILE" ;;
-    esac
+    local timeout=${1:-60} deadline
+    [[ -r /proc/net/unix ]] || fail "cannot read /proc/net/unix to look for the instance lock"
+    deadline=$((SECONDS + timeout))
+    while awk -v name="$NOTARA_LOCK_NAME" '$NF == name { held = 1 } END { exit !held }' /proc/net/unix; do
+        ((SECONDS < deadline)) || skip "another Notara kept the instance lock for ${timeout} s"
+        sleep 0.2
+    done
 }
 
 # Escapes a literal for xdotool's extended regular expressions.
