@@ -2,6 +2,7 @@
 
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -15,10 +16,14 @@ int signalPipe[2] = {-1, -1};
 
 void onSignal(int)
 {
-    // Only async-signal-safe work here: one byte down the pipe.
+    // Only async-signal-safe work here: one byte down the pipe. The signal may
+    // land between a failed call and its errno check in the code it
+    // interrupts, so errno is left as it was found (a full pipe sets EAGAIN).
+    const int savedErrno = errno;
     const char byte = 1;
     const ssize_t written = ::write(signalPipe[0], &byte, 1);
     (void)written;
+    errno = savedErrno;
 }
 
 } // namespace

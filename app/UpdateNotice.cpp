@@ -88,7 +88,10 @@ UpdateNoticeServer::~UpdateNoticeServer()
         m_listenerNotifier.reset();
         ::close(m_listener);
         // Nobody answers there any more; the next copy finds no file.
-        ::unlink(QFile::encodeName(m_options.serverName).constData());
+        const QByteArray path = QFile::encodeName(m_options.serverName);
+        struct stat file {};
+        if (::lstat(path.constData(), &file) == 0 && file.st_dev == m_socketDevice && file.st_ino == m_socketInode)
+            ::unlink(path.constData());
     }
 }
 
@@ -115,10 +118,11 @@ bool UpdateNoticeServer::listen()
     sockaddr_un privateAddress {};
     const int fd = newSocket();
     const mode_t mode = m_options.access == Access::ThisUser ? S_IRWXU : (S_IRWXU | S_IRWXG | S_IRWXO);
+    struct stat bound {};
     const bool ok = fd >= 0 && addressOf(privatePath, privateAddress)
         && ::bind(fd, reinterpret_cast<const sockaddr*>(&privateAddress), sizeof privateAddress) == 0
         && ::listen(fd, SOMAXCONN) == 0 && ::chmod(privatePath.constData(), mode) == 0
-        && ::rename(privatePath.constData(), path.constData()) == 0;
+        && ::lstat(privatePath.constData(), &bound) == 0 && ::rename(privatePath.constData(), path.constData()) == 0;
     ::unlink(privatePath.constData());
     ::rmdir(folder.constData());
     if (!ok) {
@@ -127,6 +131,8 @@ bool UpdateNoticeServer::listen()
         return false;
     }
     m_listener = fd;
+    m_socketDevice = bound.st_dev;
+    m_socketInode = bound.st_ino;
     m_listenerNotifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
     connect(m_listenerNotifier.get(), &QSocketNotifier::activated, this, [this] { acceptClients(); });
     return true;
@@ -139,6 +145,8 @@ void UpdateNoticeServer::acceptClients()
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
+            if (errno == EMFILE || errno == ENFILE)
+                pauseAccepting();
             return;
         }
         if (!peerIsThisUser(fd)) {
@@ -163,6 +171,15 @@ void UpdateNoticeServer::acceptClients()
         m_clients.push_back(std::move(client));
         readFrom(m_clients.back().get());
     }
+}
+
+void UpdateNoticeServer::pauseAccepting()
+{
+    m_listenerNotifier->setEnabled(false);
+    QTimer::singleShot(AcceptPauseMs, this, [this] {
+        m_listenerNotifier->setEnabled(true);
+        acceptClients();
+    });
 }
 
 UpdateNoticeServer::Client* UpdateNoticeServer::clientOn(int fd) const

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <sys/types.h>
 #include <vector>
 
 class QSocketNotifier;
@@ -32,6 +33,7 @@ public:
         int idleTimeoutMs = 3000;
     };
     static constexpr int MaxLineLength = 256;
+    static constexpr int AcceptPauseMs = 100;
 
     explicit UpdateNoticeServer(std::function<void()> onUpdateDone, QObject* parent = nullptr);
     UpdateNoticeServer(std::function<void()> onUpdateDone, Options options, QObject* parent = nullptr);
@@ -47,6 +49,10 @@ private:
     struct Client;
 
     void acceptClients();
+    // Out of descriptors: the client waits in the queue, so the listener
+    // stays readable and its notifier would fire again at once, for ever.
+    // Accepting resumes after a pause instead.
+    void pauseAccepting();
     // Looked up by descriptor, so a signal that comes late finds nothing.
     Client* clientOn(int fd) const;
     void readFrom(Client* client);
@@ -55,6 +61,10 @@ private:
     std::function<void()> m_onUpdateDone;
     Options m_options;
     int m_listener = -1;
+    // The socket file this server made: at close it is removed only if it is
+    // still this one, not one a copy started meanwhile put in its place.
+    dev_t m_socketDevice = 0;
+    ino_t m_socketInode = 0;
     std::unique_ptr<QSocketNotifier> m_listenerNotifier;
     std::vector<std::unique_ptr<Client>> m_clients;
 };

@@ -8,13 +8,16 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -179,6 +182,103 @@ TEST_F(UpdateNotice, TheSocketFileIsThisUsersAloneAndGoesWithTheServer)
         EXPECT_EQ(info.st_uid, ::geteuid());
     }
     EXPECT_FALSE(QFileInfo::exists(options().serverName));
+}
+
+TEST_F(UpdateNotice, AClosingServerLeavesTheSocketOfACopyStartedMeanwhile)
+{
+    auto closing = std::make_unique<UpdateNoticeServer>(count, options());
+    ASSERT_TRUE(closing->listen());
+    // A copy that started while this one closed found no listener, removed
+    // the file and put its own in its place.
+    ASSERT_TRUE(QFile::remove(options().serverName));
+    int newerNotices = 0;
+    UpdateNoticeServer newer([&] { ++newerNotices; }, options());
+    ASSERT_TRUE(newer.listen());
+
+    closing.reset();
+    EXPECT_TRUE(QFileInfo::exists(newer.serverName()));
+    EXPECT_EQ(exchange(newer.serverName(), {"update-done\n"}).answer, "1\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return newerNotices == 1; }, ReplyWaitMs));
+    EXPECT_EQ(notices, 0);
+}
+
+namespace {
+
+// Counts the socket notifiers' activations, all of them.
+class Activations final : public QObject {
+public:
+    Activations() { qApp->installEventFilter(this); }
+    ~Activations() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::SockAct;
+        return false;
+    }
+};
+
+} // namespace
+
+TEST_F(UpdateNotice, RunningOutOfDescriptorsNeitherSpinsNorLosesTheClient)
+{
+    UpdateNoticeServer server(count, options());
+    ASSERT_TRUE(server.listen());
+    // Connected and its line sent before the descriptors run out: the kernel
+    // keeps it queued until the server accepts.
+    const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(client, 0);
+    const auto closeClient = qScopeGuard([client] { ::close(client); });
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, QFile::encodeName(server.serverName()).constData(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const char line[] = "update-done\n";
+    ASSERT_EQ(::write(client, line, sizeof line - 1), static_cast<ssize_t>(sizeof line - 1));
+
+    rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    int activationsWhileOut = 0;
+    bool ranOut = false;
+    {
+        // A low limit, so a few hundred copies of one descriptor use it up.
+        rlimit low = limit;
+        low.rlim_cur = std::min<rlim_t>(limit.rlim_cur, 512);
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        std::vector<int> used;
+        const auto giveBack = qScopeGuard([&] {
+            for (int fd : used)
+                ::close(fd);
+            ::setrlimit(RLIMIT_NOFILE, &limit);
+        });
+        for (int fd; (fd = ::dup(client)) >= 0;)
+            used.push_back(fd);
+        ranOut = errno == EMFILE;
+        // Each turn of the loop would handle the listener again if it spun.
+        Activations activations;
+        for (int turn = 0; turn < 100; ++turn)
+            QCoreApplication::processEvents();
+        activationsWhileOut = activations.count;
+    }
+    ASSERT_TRUE(ranOut);
+    EXPECT_LE(activationsWhileOut, 2);
+
+    // Once descriptors are free again the waiting client is answered.
+    QByteArray answer;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            char buffer[8];
+            pollfd ready {client, POLLIN, 0};
+            if (::poll(&ready, 1, 0) == 1) {
+                const ssize_t got = ::read(client, buffer, sizeof buffer);
+                if (got > 0)
+                    answer.append(buffer, got);
+            }
+            return answer == "1\n";
+        },
+        ReplyWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notices == 1; }, ReplyWaitMs));
 }
 
 TEST_F(UpdateNotice, OtherUsersAreKeptOut)
