@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QWindow>
 #include <functional>
+#include <initializer_list>
 
 namespace notara::app {
 
@@ -72,6 +73,29 @@ QLabel* placeLabel(QLabel* label, const char* name, const QRect& geometry, const
     return label;
 }
 
+// The product settings change from build to build, and the fonts from machine
+// to machine: a label grows to hold its text rather than clip it.
+void holdText(QLabel* label)
+{
+    const int frame = label->width() - label->contentsRect().width();
+    const int needed = label->fontMetrics().horizontalAdvance(label->text()) + frame;
+    if (needed > label->width())
+        label->resize(needed, label->height());
+}
+
+// Labels side by side on one line: one that grew pushes the next along
+// rather than hide it.
+void keepApart(std::initializer_list<QLabel*> row)
+{
+    constexpr int Gap = 7;
+    const QLabel* previous = nullptr;
+    for (QLabel* label : row) {
+        if (previous && label->x() < previous->geometry().right() + 1 + Gap)
+            label->move(previous->geometry().right() + 1 + Gap, label->y());
+        previous = label;
+    }
+}
+
 void makeLinkLook(QLabel* label)
 {
     label->setCursor(Qt::PointingHandCursor);
@@ -131,6 +155,10 @@ void TForm2::createControls()
                       QStringLiteral("本产品由Kelvara手卷钢琴定制"), true);
     lbl3->setFont(fontOf(dialogFamilies(), 11, false, true));
     makeLinkLook(lbl3);
+
+    for (QLabel* label : {lbl1, lbl4, lbl5, lbl6, lbl2, lbl3})
+        holdText(label);
+    keepApart({lbl4, lbl5, lbl6});
 
     btn1 = new QPushButton(QStringLiteral("确定"), this);
     btn1->setObjectName(QStringLiteral("btn1"));

@@ -65,7 +65,10 @@ TEST(AboutWindow, TitleFrameAndControls)
         SCOPED_TRACE(c.name);
         auto* label = control<QLabel>(form, c.name);
         ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->geometry(), c.geometry);
+        // Placed as designed; wider only where the text needs it.
+        EXPECT_EQ(label->pos(), c.geometry.topLeft());
+        EXPECT_EQ(label->height(), c.geometry.height());
+        EXPECT_GE(label->width(), c.geometry.width());
         EXPECT_EQ(label->text(), QString::fromUtf8(c.text));
         EXPECT_EQ(label->font().pixelSize(), c.pixelSize);
         EXPECT_EQ(label->font().bold(), c.bold);
@@ -166,4 +169,24 @@ TEST(AboutWindow, LinkLabelsOpenTheirAddresses)
         EXPECT_EQ(opener.opened, c.opened);
         EXPECT_TRUE(form.isVisible()) << "a link leaves the window open";
     }
+}
+
+TEST(AboutWindow, EveryLabelIsWideEnoughForItsText)
+{
+    RecordingLinkOpener opener;
+    TForm2 form(opener);
+    form.show();
+    for (const ControlCase& c : ControlCases) {
+        SCOPED_TRACE(c.name);
+        auto* label = control<QLabel>(form, c.name);
+        ASSERT_NE(label, nullptr);
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+            << label->text().toStdString() << " in " << label->font().family().toStdString();
+    }
+    // The labels of one line do not cover each other.
+    const QRect name = control(form, "lbl4")->geometry();
+    const QRect date = control(form, "lbl5")->geometry();
+    const QRect contact = control(form, "lbl6")->geometry();
+    EXPECT_LT(name.right(), date.left());
+    EXPECT_LT(date.right(), contact.left());
 }
