@@ -5,7 +5,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <grp.h>
+#include <optional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace notara::profile;
@@ -78,6 +82,42 @@ TEST(ProfileFile, WriteThenReadGivesTheValueBack)
     EXPECT_EQ(file.readAll(), QByteArray("[CtrlStatus]\nSpeed=300\nCaption=16\n"));
 }
 
+namespace {
+
+// The write as the owner of the folder and its file. Root writes into a
+// read-only folder all the same, so as root the folder and the file are
+// handed to another account, and the write runs in a child that has become it.
+std::optional<bool> writeAsOwner(const QString& folder, const QString& path)
+{
+    if (::geteuid() != 0)
+        return writeString(path, "CtrlStatus", "Speed", "7");
+    constexpr uid_t Nobody = 65534;
+    for (const QString& owned : {folder, path}) {
+        if (::chown(QFile::encodeName(owned).constData(), Nobody, Nobody) != 0)
+            return std::nullopt;
+    }
+    const pid_t child = ::fork();
+    if (child < 0)
+        return std::nullopt;
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+            ::_exit(2);
+        ::_exit(writeString(path, "CtrlStatus", "Speed", "7") ? 1 : 0);
+    }
+    int status = 0;
+    for (int waited = 0; waited < 5000; waited += 10) {
+        if (::waitpid(child, &status, WNOHANG) == child)
+            return WIFEXITED(status) && WEXITSTATUS(status) < 2 ? std::optional<bool>(WEXITSTATUS(status) == 1)
+                                                                 : std::nullopt;
+        ::usleep(10'000);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    return std::nullopt;
+}
+
+} // namespace
+
 TEST(ProfileFile, RefusedWriteLeavesTheOldFileIntact)
 {
     QTemporaryDir dir;
@@ -89,15 +129,17 @@ TEST(ProfileFile, RefusedWriteLeavesTheOldFileIntact)
         file.write(old);
     }
     ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
-    const bool written = writeString(path, "CtrlStatus", "Speed", "7");
+    const std::optional<bool> written = writeAsOwner(dir.path(), path);
     chmod(QFile::encodeName(dir.path()).constData(), 0755);
-    if (written && geteuid() == 0)
-        GTEST_SKIP() << "root writes into a read-only folder";
-    EXPECT_FALSE(written);
+    ASSERT_TRUE(written.has_value()) << "the write did not run";
+    EXPECT_FALSE(*written);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file is left";
+    // The same writer gets through once the folder may be written: it was
+    // the folder that refused.
+    EXPECT_EQ(writeAsOwner(dir.path(), path), std::optional<bool>(true));
 }
 
 TEST(ProfileFile, MissingFolderRefusesTheWrite)
