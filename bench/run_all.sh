@@ -13,21 +13,14 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Every Notara on the machine shares one instance lock, and other test runs
 # start copies all the time: one taking the lock between our look and our
-# start turns our launch into a "still running" box. Where mount namespaces
-# are allowed (root), the run gets a lock file of its own, bound over the
-# shared one in a namespace only this run and its children see.
-SHARED_LOCK='/tmp/Notara-{85FB1A76-1B49-42A3-BB20-F9858EF67C53}.lock' # as lib.sh's NOTARA_LOCK_FILE
-if [[ -z ${NOTARA_BENCH_LOCK:-} ]] && unshare -m true 2>/dev/null; then
-    NOTARA_BENCH_LOCK=$(mktemp /tmp/notara-bench-lock.XXXXXX) || exit 1
-    export NOTARA_BENCH_LOCK
-    trap 'rm -f "$NOTARA_BENCH_LOCK"' EXIT
-    [[ -e $SHARED_LOCK ]] || : >>"$SHARED_LOCK"
-    # shellcheck disable=SC2016 # expanded by the inner bash
-    unshare -m --propagation private bash -c 'mount --bind "$NOTARA_BENCH_LOCK" "$1" && shift && exec "$@"' \
-        _ "$SHARED_LOCK" bash "$0" "$@"
-    exit $?
+# start turns our launch into a "still running" box. The lock is a socket in
+# the abstract namespace, which each network namespace has of its own: where
+# those are allowed (root), the run and its children get one.
+if [[ -z ${NOTARA_BENCH_PRIVATE:-} ]] && unshare -n true 2>/dev/null; then
+    export NOTARA_BENCH_PRIVATE=1
+    exec unshare -n bash "$0" "$@"
 fi
-LOCK_NOTE=${NOTARA_BENCH_LOCK:+"private instance lock"}
+LOCK_NOTE=${NOTARA_BENCH_PRIVATE:+"private instance lock"}
 
 # shellcheck source-path=SCRIPTDIR/.. source=tests/e2e/lib.sh
 source "$ROOT/tests/e2e/lib.sh"
@@ -58,7 +51,7 @@ STARTED=$SECONDS
 cd "$E2E_ROOT" || exit 1
 LOST=0 XRUNS=0
 
-need_tools cmake ninja Xvfb xdotool flock jackd jack_lsp jack_connect jack_midi_latency_test strip awk
+need_tools cmake ninja Xvfb xdotool jackd jack_lsp jack_connect jack_midi_latency_test strip awk
 load() { awk '{ print $1, $2, $3 }' /proc/loadavg; }
 LOAD_BEFORE=$(load)
 

@@ -20,7 +20,7 @@ case $MODE in
     synth) ;;
     *) fail "unknown mode '$MODE' (gs or synth)" ;;
 esac
-need_tools Xvfb xdotool import compare convert flock jackd jack_lsp
+need_tools Xvfb xdotool import compare convert jackd jack_lsp
 start_display
 start_jack
 export NOTARA_MIDI_API=jack

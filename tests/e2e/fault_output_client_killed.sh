@@ -16,7 +16,7 @@ TURNS_AFTER_KILL=5
 # one picture is 0.
 PICTURE_CHANGE=0.01
 
-need_tools Xvfb xdotool import compare flock jackd jack_lsp jack_midi_dump stdbuf
+need_tools Xvfb xdotool import compare jackd jack_lsp jack_midi_dump stdbuf
 start_display
 start_jack
 export NOTARA_MIDI_API=jack

@@ -14,7 +14,7 @@ ITERATIONS=${NOTARA_E2E_KILL_ITERATIONS:-20}
 # SIGKILL comes this many milliseconds, at most, after SIGTERM.
 MAX_DELAY_MS=40
 
-need_tools Xvfb xdotool import compare flock cmp
+need_tools Xvfb xdotool import compare cmp
 start_display
 no_jack
 exe=$(notara_copy) || exit 1

@@ -21,7 +21,7 @@ case $MODE in
     readonly | diskfull) ;;
     *) fail "unknown mode '$MODE' (readonly or diskfull)" ;;
 esac
-need_tools Xvfb xdotool import compare flock mount umount cmp df
+need_tools Xvfb xdotool import compare mount umount cmp df
 [[ -n ${NOTARA_BIN:-} && -x $NOTARA_BIN ]] || fail "NOTARA_BIN is not set to an executable (${NOTARA_BIN:-unset})"
 note "mount namespace: $NOTARA_E2E_MOUNT_NS"
 

@@ -8,7 +8,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/fault_common.sh"
 
 COPIES=10
 
-need_tools Xvfb xdotool import compare flock
+need_tools Xvfb xdotool import compare
 start_display
 no_jack
 exe=$(notara_copy) || exit 1

@@ -8,7 +8,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/lib_midi.sh"
 
-need_tools Xvfb xdotool import compare convert flock jackd jack_lsp jack_midi_dump stdbuf xset xmodmap
+need_tools Xvfb xdotool import compare convert jackd jack_lsp jack_midi_dump stdbuf xset xmodmap
 need_midi_send
 export NOTARA_MIDI_API=jack
 # The synthesizer is not listened to here; it must not need an audio server.

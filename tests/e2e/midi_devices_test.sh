@@ -18,7 +18,7 @@ CLIENT_HEIGHT=462
 STATUS=(320 304 545 17)
 MIN_WIDTH_GAP=20
 
-need_tools Xvfb xdotool import convert flock jackd jack_lsp jack_midi_dump jack_midiseq stdbuf
+need_tools Xvfb xdotool import convert jackd jack_lsp jack_midi_dump jack_midiseq stdbuf
 export NOTARA_MIDI_API=jack NOTARA_AUDIO_DRIVER=jack
 
 start_xvfb 1280x1024

@@ -8,7 +8,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/lib_midi.sh"
 
-need_tools Xvfb xdotool import compare convert flock jackd jack_lsp jack_midi_dump stdbuf
+need_tools Xvfb xdotool import compare convert jackd jack_lsp jack_midi_dump stdbuf
 need_midi_send
 export NOTARA_MIDI_API=jack
 export NOTARA_AUDIO_DRIVER=file

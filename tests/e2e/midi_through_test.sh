@@ -18,7 +18,7 @@ KEYBOARD='USB Keystation 61'
 STATUS=(320 304 545 17)
 MIN_WIDTH_GAP=20
 
-need_tools Xvfb xdotool import convert flock jackd jack_lsp
+need_tools Xvfb xdotool import convert jackd jack_lsp
 need_midi_send
 export NOTARA_MIDI_API=jack NOTARA_AUDIO_DRIVER=file
 

@@ -28,7 +28,7 @@ MARK_FRAMES=8
 # Equal looks of a label score 0 here; a changed digit far more.
 SAME_LOOK=0.02
 
-need_tools Xvfb xdotool import convert compare flock jackd jack_lsp jack_midi_dump stdbuf
+need_tools Xvfb xdotool import convert compare jackd jack_lsp jack_midi_dump stdbuf
 export NOTARA_MIDI_API=jack NOTARA_AUDIO_DRIVER=jack
 
 start_xvfb 1280x1024

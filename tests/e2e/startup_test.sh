@@ -12,7 +12,7 @@ CLIENT_HEIGHT=462
 # embedded picture with a few small glyphs missing already scores 0.013.
 MAX_PICTURE_ERROR=0.01
 
-need_tools Xvfb xdotool import compare flock jackd jack_lsp
+need_tools Xvfb xdotool import compare jackd jack_lsp
 SOURCE_DIR=${NOTARA_SOURCE_DIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
 STOP_PICTURE="$SOURCE_DIR/resources/notes/STOP.jpg"
 [[ -f $STOP_PICTURE ]] || fail "reference picture $STOP_PICTURE is missing"

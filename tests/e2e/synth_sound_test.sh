@@ -12,7 +12,7 @@ MAX_ERROR_HZ=2
 MIN_PEAK_DBFS=-50
 RECORD_SECONDS=5
 
-need_tools Xvfb xdotool flock jackd jack_lsp jack_rec
+need_tools Xvfb xdotool jackd jack_lsp jack_rec
 [[ -n ${NOTARA_PITCH_TOOL:-} && -x $NOTARA_PITCH_TOOL ]] \
     || fail "NOTARA_PITCH_TOOL is not set to the pitch tool (${NOTARA_PITCH_TOOL:-unset})"
 export NOTARA_MIDI_API=jack NOTARA_AUDIO_DRIVER=jack
