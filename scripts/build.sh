@@ -3,5 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${NOTARA_BUILD_DIR:-build}"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${NOTARA_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+# The benchmarks have a tree of their own (bench/run_all.sh).
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${NOTARA_BUILD_TYPE:-RelWithDebInfo}" -DNOTARA_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build"

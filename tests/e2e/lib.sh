@@ -5,6 +5,19 @@
 
 set -u -o pipefail
 
+# A network namespace of the test's own where one may be made (root): the
+# instance lock is a socket in the abstract namespace, which each network
+# namespace has apart, so tests run side by side without meeting each other's
+# copies. The X and JACK servers are reached through the file system, which
+# stays shared.
+if [[ -z ${NOTARA_E2E_NETNS:-} ]]; then
+    if unshare -n true 2>/dev/null; then
+        export NOTARA_E2E_NETNS=private
+        exec unshare -n bash "$0" "$@"
+    fi
+    export NOTARA_E2E_NETNS=shared
+fi
+
 E2E_PIDS=()
 E2E_ROOT=$(mktemp -d "${TMPDIR:-/tmp}/notara-e2e.XXXXXX") || { echo "FAIL: mktemp" >&2; exit 1; }
 
