@@ -3,6 +3,7 @@
 #include "app/UpdateNotice.h"
 #include "drill/DrillState.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -207,8 +208,8 @@ namespace {
 // Counts the socket notifiers' activations, all of them.
 class Activations final : public QObject {
 public:
-    Activations() { qApp->installEventFilter(this); }
-    ~Activations() override { qApp->removeEventFilter(this); }
+    Activations() { QCoreApplication::instance()->installEventFilter(this); }
+    ~Activations() override { QCoreApplication::instance()->removeEventFilter(this); }
     int count = 0;
 
 protected:
@@ -241,6 +242,7 @@ TEST_F(UpdateNotice, RunningOutOfDescriptorsNeitherSpinsNorLosesTheClient)
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
     int activationsWhileOut = 0;
     bool ranOut = false;
+    Activations activations;
     {
         // A low limit, so a few hundred copies of one descriptor use it up.
         rlimit low = limit;
@@ -256,7 +258,7 @@ TEST_F(UpdateNotice, RunningOutOfDescriptorsNeitherSpinsNorLosesTheClient)
             used.push_back(fd);
         ranOut = errno == EMFILE;
         // Each turn of the loop would handle the listener again if it spun.
-        Activations activations;
+        activations.count = 0;
         for (int turn = 0; turn < 100; ++turn)
             QCoreApplication::processEvents();
         activationsWhileOut = activations.count;
