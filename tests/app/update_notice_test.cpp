@@ -224,6 +224,10 @@ protected:
 
 TEST_F(UpdateNotice, RunningOutOfDescriptorsNeitherSpinsNorLosesTheClient)
 {
+#ifdef NOTARA_UBSAN
+    GTEST_SKIP() << "UndefinedBehaviorSanitizer checks dynamic types by probing memory through a pipe, "
+                    "which cannot be made while this test holds every descriptor";
+#endif
     UpdateNoticeServer server(count, options());
     ASSERT_TRUE(server.listen());
     // Connected and its line sent before the descriptors run out: the kernel
