@@ -93,19 +93,10 @@ void MidiConnection::ListMidiDevices()
     if (!m_state.MidiInputPresent)
         m_view.setMidiStatus(noKeyboardText());
 
-    // An open output is listed without being closed: closing it would stop
-    // the built-in synthesizer's sound at every auto-connect tick.
+    // The output is listed without being closed: closing it would stop the
+    // built-in synthesizer's sound at every auto-connect tick.
     m_outputs = {};
-    if (m_output.isOpen()) {
-        m_outputs.names = m_output.DeviceNames();
-    } else {
-        const int outputCount = m_output.NumDevs();
-        for (int i = 0; i < outputCount; ++i) {
-            m_output.Close();
-            m_output.setDeviceID(i);
-            m_outputs.names << m_output.ProductName();
-        }
-    }
+    m_outputs.names = m_output.DeviceNames();
     int chosen = 0;
     for (int i = 0; i < m_outputs.names.size(); ++i) {
         if (m_outputs.names[i].contains(QStringLiteral("microsoft gs"), Qt::CaseInsensitive))

@@ -276,11 +276,7 @@ TMidiOutput::~TMidiOutput()
 
 int TMidiOutput::NumDevs() const
 {
-    try {
-        return static_cast<int>(m_backend.outputNames().size());
-    } catch (...) {
-        return 0;
-    }
+    return static_cast<int>(DeviceNames().size());
 }
 
 QStringList TMidiOutput::DeviceNames() const

@@ -1,5 +1,6 @@
 #include "midi/SystemMidiBackend.h"
 
+#include "midi/MidiPorts.h"
 #include "midi/RtMidiBackend.h"
 #include "midi/SynthOutput.h"
 
@@ -12,9 +13,9 @@ namespace {
 
 constexpr std::uint8_t SysexStart = 0xF0;
 constexpr std::uint8_t SysexEnd = 0xF7;
-// What the input's sixteen sysex buffers hold at most; a longer message has
-// lost pieces on the way.
-constexpr std::size_t MaxSysexBytes = std::size_t{16} * 4096;
+// What the input's sysex buffers hold at most; a longer message has lost
+// pieces on the way.
+constexpr std::size_t MaxSysexBytes = std::size_t{TMidiInput::SysexBufferCount} * TMidiInput::SysexBufferSize;
 
 bool isRealTime(std::uint8_t status)
 {
@@ -143,29 +144,23 @@ void SystemMidiBackend::sendToSynth(std::span<const std::uint8_t> message)
         m_synth->send(message);
         return;
     }
-    if (first == SysexStart) {
+    if (first == SysexStart)
         dropSysex();
-        m_sysexState = SysexState::Collecting;
-    }
-    if (m_sysexState != SysexState::Collecting)
+    else if (m_sysex.empty())
         return; // the rest of a message already given up
     if (m_sysex.size() + message.size() > MaxSysexBytes) {
         dropSysex();
-        m_sysexState = SysexState::Dropping;
         return;
     }
     m_sysex.insert(m_sysex.end(), message.begin(), message.end());
     if (message.back() != SysexEnd)
         return;
-    const std::vector<std::uint8_t> whole = std::exchange(m_sysex, {});
-    m_sysexState = SysexState::None;
-    m_synth->send(whole);
+    m_synth->send(std::exchange(m_sysex, {}));
 }
 
 void SystemMidiBackend::dropSysex()
 {
     m_sysex = {};
-    m_sysexState = SysexState::None;
 }
 
 } // namespace notara::midi

@@ -52,9 +52,7 @@ private:
     // What prepare() left for the first openOutput.
     enum class Prepared { Nothing, SynthOpen, SynthFailed };
     Prepared m_prepared = Prepared::Nothing;
-    enum class SysexState { None, Collecting, Dropping };
-    SysexState m_sysexState = SysexState::None;
-    std::vector<std::uint8_t> m_sysex; // the pieces so far
+    std::vector<std::uint8_t> m_sysex; // the pieces so far; empty: none being put together
 };
 
 } // namespace notara::midi

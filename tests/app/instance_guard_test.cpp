@@ -109,9 +109,20 @@ TEST(InstanceGuard, TheProgramsNameIsMadeFromTheGuid)
     EXPECT_EQ(InstanceGuard().name(), InstanceGuard::programName());
 }
 
-TEST(InstanceGuard, CopyKilledWithSigkillLeavesNothingThatBlocks)
+struct RunningCopy {
+    const char* name;
+    std::optional<uid_t> account; // none: this test's own
+};
+
+class ARunningCopy : public ::testing::TestWithParam<RunningCopy> { };
+
+// Whatever account it runs under, a copy refuses the next one until it is
+// killed with SIGKILL, which frees the name at once.
+TEST_P(ARunningCopy, RefusesUntilItIsKilled)
 {
-    Holder holder(testName(), std::nullopt);
+    if (GetParam().account && ::geteuid() != 0)
+        GTEST_SKIP() << "running a copy as another user needs root";
+    Holder holder(testName(), GetParam().account);
     ASSERT_TRUE(holder.acquired());
     InstanceGuard mine(testName());
     EXPECT_EQ(mine.acquire(), Result::AlreadyRunning);
@@ -119,17 +130,10 @@ TEST(InstanceGuard, CopyKilledWithSigkillLeavesNothingThatBlocks)
     EXPECT_EQ(mine.acquire(), Result::Acquired);
 }
 
-TEST(InstanceGuard, ARunningCopyOfAnotherAccountRefusesUntilItEnds)
-{
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "running a copy as another user needs root";
-    Holder holder(testName(), Nobody);
-    ASSERT_TRUE(holder.acquired());
-    InstanceGuard mine(testName());
-    EXPECT_EQ(mine.acquire(), Result::AlreadyRunning);
-    holder.kill();
-    EXPECT_EQ(mine.acquire(), Result::Acquired);
-}
+INSTANTIATE_TEST_SUITE_P(Accounts, ARunningCopy,
+                         ::testing::Values(RunningCopy{"thisAccount", std::nullopt},
+                                           RunningCopy{"anotherAccount", Nobody}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(InstanceGuard, NothingOnDiskRefusesTheProgramOrIsTouchedByIt)
 {

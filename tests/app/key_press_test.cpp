@@ -50,6 +50,14 @@ struct KeyRig {
     std::unique_ptr<TMainForm> form;
 };
 
+// A keymap.conf beside the fake executable.
+void writeKeyMap(FakePlatform& fake, const char* contents)
+{
+    QFile file(fake.folder.filePath(QStringLiteral("keymap.conf")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(contents);
+}
+
 } // namespace
 
 TEST(KeyPress, LeftClickSoundsThenClicksThenSilences)
@@ -234,10 +242,7 @@ TEST(ComputerKeyboard, MapFileBesideTheExecutable)
 {
     FakePlatform fake;
     fake.midi.outputs = {"Synth"};
-    QFile file(fake.folder.filePath(QStringLiteral("keymap.conf")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[Map]\n70=5\n65=999\n66=abc\n");
-    file.close();
+    writeKeyMap(fake, "[Map]\n70=5\n65=999\n66=abc\n");
     TMainForm form(fake.platform);
     fake.midi.sent.clear();
     form.FormKeyDown(70);
@@ -273,10 +278,7 @@ TEST_P(KeysOfTheirOwn, PlayOnlyWhatTheMapGivesThem)
     const CodelessKeyCase& c = GetParam();
     FakePlatform fake;
     fake.midi.outputs = {"Synth"};
-    QFile file(fake.folder.filePath(QStringLiteral("keymap.conf")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[Map]\n0=5\n98=20\n");
-    file.close();
+    writeKeyMap(fake, "[Map]\n0=5\n98=20\n");
     TMainForm form(fake.platform);
     form.show();
     fake.midi.sent.clear();

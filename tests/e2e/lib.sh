@@ -296,6 +296,25 @@ ink_box() {
         END { if (n) print n, l, t, r - l + 1, b - t + 1; else print 0, -1, -1, 0, 0 }' <<<"$pixels"
 }
 
+# status_ink NAME: waits until the status line's red text (the STATUS client
+# rectangle, from CLIENT_X/CLIENT_Y) keeps one size over two looks, then
+# prints "COUNT LEFT TOP WIDTH HEIGHT"; the screenshot stays in
+# $E2E_ROOT/NAME.png and is kept as an artifact named after the test.
+status_ink() {
+    local name=$1 shot="$E2E_ROOT/$1.png" box="" previous="none" i test
+    test=$(basename "$0" .sh)
+    for ((i = 0; i < 100; i++)); do
+        screenshot "$shot"
+        box=$(ink_box "$shot" $((CLIENT_X + STATUS[0])) $((CLIENT_Y + STATUS[1])) "${STATUS[2]}" "${STATUS[3]}" red) \
+            || exit 1
+        [[ ${box%% *} != 0 && $box == "$previous" ]] && break
+        previous=$box
+        sleep 0.3
+    done
+    keep_artifact "$shot" "${test%_test}-$name.png" >&2
+    echo "$box"
+}
+
 # notara_key_point NOTE: client coordinates "X Y" well inside the on-screen
 # key of NOTE (36..96): white keys 32×132 side by side from x 0 at y 330,
 # black keys 26×79 centred on the boundary between two white keys.

@@ -34,23 +34,6 @@ start_notara() {
     note "$1: window $NOTARA_MAIN at $X,$Y, client area from $CLIENT_X,$CLIENT_Y"
 }
 
-# status_ink NAME: waits until the status line's red text keeps one size over
-# two looks, then prints "COUNT LEFT TOP WIDTH HEIGHT"; the screenshot stays
-# in $E2E_ROOT/NAME.png.
-status_ink() {
-    local name=$1 shot="$E2E_ROOT/$1.png" box="" previous="none" i
-    for ((i = 0; i < 100; i++)); do
-        screenshot "$shot"
-        box=$(ink_box "$shot" $((CLIENT_X + STATUS[0])) $((CLIENT_Y + STATUS[1])) "${STATUS[2]}" "${STATUS[3]}" red) \
-            || exit 1
-        [[ ${box%% *} != 0 && $box == "$previous" ]] && break
-        previous=$box
-        sleep 0.3
-    done
-    keep_artifact "$shot" "midi_devices-$name.png" >&2
-    echo "$box"
-}
-
 # only_main_window: Notara shows no window but its main one (no message box).
 only_main_window() {
     local ids

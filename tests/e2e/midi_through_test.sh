@@ -39,22 +39,6 @@ hold_port() {
     note "silent port '$1'"
 }
 
-# status_ink NAME: waits until the status line's red text keeps one size over
-# two looks, then prints "COUNT LEFT TOP WIDTH HEIGHT".
-status_ink() {
-    local shot="$E2E_ROOT/$1.png" box="" previous="none" i
-    for ((i = 0; i < 100; i++)); do
-        screenshot "$shot"
-        box=$(ink_box "$shot" $((CLIENT_X + STATUS[0])) $((CLIENT_Y + STATUS[1])) "${STATUS[2]}" "${STATUS[3]}" red) \
-            || exit 1
-        [[ ${box%% *} != 0 && $box == "$previous" ]] && break
-        previous=$box
-        sleep 0.3
-    done
-    keep_artifact "$shot" "midi_through-$1.png" >&2
-    echo "$box"
-}
-
 # feeds_notara PORT: Notara's MIDI input is connected to PORT.
 feeds_notara() {
     jack_lsp -c "$1" 2>/dev/null | grep -qE '^   Notara[^:]*:MIDI in$'

@@ -158,6 +158,25 @@ protected:
     ScopedEnv api{"NOTARA_MIDI_API", "jack"};
 };
 
+// Notara's input port listening on a JACK port, keeping every event that
+// reaches the window thread.
+struct ListeningInput {
+    explicit ListeningInput(const QString& port)
+    {
+        input.OnMidiInput = [this](QObject*) {
+            while (auto event = input.GetMidiEvent())
+                events.push_back(*event);
+        };
+        input.setProductName(port);
+        input.Open();
+        if (input.isOpen())
+            input.Start();
+    }
+    RtMidiBackend backend;
+    TMidiInput input{backend};
+    std::vector<TMyMidiEvent> events;
+};
+
 } // namespace
 
 TEST_F(MidiJack, OutputReachesAJackClientAndNotarasOwnPortsStayUnlisted)
@@ -203,17 +222,9 @@ TEST_F(MidiJack, InputFromAJackClientArrivesOnTheWindowThread)
                                                     QStringLiteral("0"), QStringLiteral("60"), QStringLiteral("8000")});
     ASSERT_TRUE(waitUntil([] { return jackPorts().contains(SequencerPort); }));
 
-    RtMidiBackend backend;
-    TMidiInput input(backend);
-    std::vector<TMyMidiEvent> events;
-    input.OnMidiInput = [&](QObject*) {
-        while (auto event = input.GetMidiEvent())
-            events.push_back(*event);
-    };
-    input.setProductName(SequencerPort);
-    input.Open();
+    ListeningInput listening(SequencerPort);
+    auto& [backend, input, events] = listening;
     ASSERT_TRUE(input.isOpen());
-    input.Start();
     EXPECT_TRUE(connectionsOf(SequencerPort).filter(QStringLiteral("Notara")).size() == 1);
     EXPECT_FALSE(anyStartsWith(backend.outputNames(), QStringLiteral("Notara")));
     const auto heard = [&](std::uint8_t status) {
@@ -237,17 +248,10 @@ TEST_F(MidiJack, TimeCodeAndSysexArriveButNotClockOrSensing)
     const QString keysPort = QStringLiteral("notara-keys:out");
     ASSERT_TRUE(waitUntil([&] { return jackPorts().contains(keysPort); }));
 
-    RtMidiBackend backend;
-    TMidiInput input(backend);
-    std::vector<TMyMidiEvent> events;
-    input.OnMidiInput = [&](QObject*) {
-        while (auto event = input.GetMidiEvent())
-            events.push_back(*event);
-    };
-    input.setProductName(keysPort);
-    input.Open();
+    ListeningInput listening(keysPort);
+    TMidiInput& input = listening.input;
+    const std::vector<TMyMidiEvent>& events = listening.events;
     ASSERT_TRUE(input.isOpen());
-    input.Start();
     ASSERT_TRUE(waitUntil([&] { return !connectionsOf(keysPort).filter(QStringLiteral("Notara")).isEmpty(); }));
 
     const std::vector<std::vector<unsigned char>> sent = {
