@@ -223,7 +223,9 @@ TEST_F(MidiJack, InputFromAJackClientArrivesOnTheWindowThread)
     ASSERT_TRUE(waitUntil([] { return jackPorts().contains(SequencerPort); }));
 
     ListeningInput listening(SequencerPort);
-    auto& [backend, input, events] = listening;
+    RtMidiBackend& backend = listening.backend;
+    TMidiInput& input = listening.input;
+    const std::vector<TMyMidiEvent>& events = listening.events;
     ASSERT_TRUE(input.isOpen());
     EXPECT_TRUE(connectionsOf(SequencerPort).filter(QStringLiteral("Notara")).size() == 1);
     EXPECT_FALSE(anyStartsWith(backend.outputNames(), QStringLiteral("Notara")));
