@@ -1,7 +1,7 @@
 #include "app/Dialogs.h"
 
 #include "app/ApplicationTitle.h"
-#include "app/Error.h"
+#include "core/Error.h"
 
 #include <QMessageBox>
 

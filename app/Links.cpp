@@ -1,6 +1,6 @@
 #include "app/Links.h"
 
-#include "app/ProductSettings.h"
+#include "core/ProductSettings.h"
 
 #include <QDesktopServices>
 #include <QUrl>

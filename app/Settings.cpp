@@ -1,7 +1,7 @@
 #include "app/Settings.h"
 
-#include "app/Error.h"
-#include "app/ProfileFile.h"
+#include "core/Error.h"
+#include "core/ProfileFile.h"
 #include "drill/NotePicker.h"
 
 #include <QFile>

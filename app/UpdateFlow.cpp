@@ -7,8 +7,8 @@ namespace notara::app {
 
 void N28Click(drill::DrillState& state, Dialogs& dialogs, const std::function<void()>& actCheckUpdateExecute)
 {
-    state.UpdateRequested = true;
-    if (state.UpdateRunning) {
+    state.updateRequested = true;
+    if (state.updateRunning) {
         showPlainMessage(dialogs, QStringLiteral("更新正在进行中..."));
         return;
     }
@@ -18,11 +18,11 @@ void N28Click(drill::DrillState& state, Dialogs& dialogs, const std::function<vo
 
 int WMUpdateDone(drill::DrillState& state, Dialogs& dialogs)
 {
-    if (state.UpdateRequested) {
+    if (state.updateRequested) {
         showPlainMessage(dialogs, QStringLiteral("更新完成，已经是最新版本了！"));
         // Cleared only once the box is closed, as the request stands while
         // the learner reads the answer.
-        state.UpdateRequested = false;
+        state.updateRequested = false;
     }
     return 1;
 }

@@ -5,7 +5,7 @@
 #include "app/InstanceGuard.h"
 #include "app/Platform.h"
 #include "app/TerminationSignals.h"
-#include "app/uMain.h"
+#include "app/MainWindow.h"
 
 #include <QApplication>
 #include <QScopeGuard>
@@ -18,7 +18,7 @@ int main(int argc, char* argv[])
     FontWarmUp fonts;
     QApplication app(argc, argv);
     const auto fontsBeforeApplication = qScopeGuard([&fonts] { fonts.finish(); });
-    fonts.applicationReady(TMainForm::windowFont(), QStringLiteral("文件视图帮助"));
+    fonts.applicationReady(MainWindow::windowFont(), QStringLiteral("文件视图帮助"));
 
     InstanceGuard guard;
     if (guard.acquire() != InstanceGuard::Result::Acquired) {
@@ -29,7 +29,7 @@ int main(int argc, char* argv[])
 
     setApplicationTitle(QStringLiteral("Notarav1.0"));
     RealPlatform platform;
-    auto form = std::make_unique<TMainForm>(platform.platform());
+    auto form = std::make_unique<MainWindow>(platform.platform());
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, form.get(), &QWidget::close);
     // A session that ends asks the window to close like its close box does.

@@ -1,41 +1,41 @@
 // The drill's share of the main window: the practice run's commands and
 // timers, what it shows, and the note-name panel's slide.
-#include "app/uMain.h"
+#include "app/MainWindow.h"
 
-#include "app/PictureBox.h"
-#include "drill/NickPanel.h"
-#include "keyboard/PianoButton.h"
+#include "drill/PictureBox.h"
+#include "drill/NoteNamePanel.h"
+#include "keyboard/PianoKey.h"
 
 #include <QLabel>
 #include <QTimer>
 
 namespace notara::app {
 
-void TMainForm::actStartExecute() { m_run.actStartExecute(); }
-void TMainForm::actStopExecute() { m_run.actStopExecute(); }
-void TMainForm::pngBtnStartClick() { m_run.pngBtnStartClick(); }
-void TMainForm::ResetDrill() { m_run.ResetDrill(); }
-void TMainForm::actCreateKeyExecute() { m_run.actCreateKeyExecute(); }
-void TMainForm::tmrShowYinFuTimer() { m_run.tmrShowYinFuTimer(); }
-void TMainForm::tmrShowAnswerTimer() { m_run.tmrShowAnswerTimer(); }
+void MainWindow::actStartExecute() { m_run.actStartExecute(); }
+void MainWindow::actStopExecute() { m_run.actStopExecute(); }
+void MainWindow::pngBtnStartClick() { m_run.pngBtnStartClick(); }
+void MainWindow::ResetDrill() { m_run.ResetDrill(); }
+void MainWindow::actCreateKeyExecute() { m_run.actCreateKeyExecute(); }
+void MainWindow::tmrShowYinFuTimer() { m_run.tmrShowYinFuTimer(); }
+void MainWindow::tmrShowAnswerTimer() { m_run.tmrShowAnswerTimer(); }
 
-void TMainForm::enableAdvance() { enableTimer(tmrShowAnswer); }
-void TMainForm::disableAdvance() { tmrShowAnswer->stop(); }
-void TMainForm::setAnswerTime(int milliseconds) { tmrShowYinFu->setInterval(milliseconds); }
-void TMainForm::enableAnswerTime() { enableTimer(tmrShowYinFu); }
-void TMainForm::disableAnswerTime() { tmrShowYinFu->stop(); }
+void MainWindow::enableAdvance() { enableTimer(tmrShowAnswer); }
+void MainWindow::disableAdvance() { tmrShowAnswer->stop(); }
+void MainWindow::setAnswerTime(int milliseconds) { tmrShowYinFu->setInterval(milliseconds); }
+void MainWindow::enableAnswerTime() { enableTimer(tmrShowYinFu); }
+void MainWindow::disableAnswerTime() { tmrShowYinFu->stop(); }
 
-void TMainForm::copySkin(keyboard::TPNGButton* target, const keyboard::TPNGButton* source)
+void MainWindow::copySkin(keyboard::PictureButton* target, const keyboard::PictureButton* source)
 {
     target->setImageNormal(source->imageNormal());
     target->setImageDown(source->imageDown());
     target->setImageOver(source->imageOver());
 }
 
-void TMainForm::showStartSkin() { copySkin(pngBtnStart, pngBtnStartSel); }
-void TMainForm::showStopSkin() { copySkin(pngBtnStart, pngBtnStartNoSel); }
+void MainWindow::showStartSkin() { copySkin(pngBtnStart, pngBtnStartSel); }
+void MainWindow::showStopSkin() { copySkin(pngBtnStart, pngBtnStartNoSel); }
 
-void TMainForm::showMark(bool right)
+void MainWindow::showMark(bool right)
 {
     pngBtnShow->setVisible(true);
     pngBtnShow->setEnabled(true);
@@ -43,59 +43,59 @@ void TMainForm::showMark(bool right)
     pngBtnShow->repaint();
 }
 
-void TMainForm::hideMark()
+void MainWindow::hideMark()
 {
     pngBtnShow->setVisible(false);
     pngBtnShow->setEnabled(false);
 }
 
-void TMainForm::showRightCount(int count) { lblScore->setText(QString::number(count)); }
-void TMainForm::showWrongCount(int count) { lblWrong->setText(QString::number(count)); }
+void MainWindow::showRightCount(int count) { lblScore->setText(QString::number(count)); }
+void MainWindow::showWrongCount(int count) { lblWrong->setText(QString::number(count)); }
 
-void TMainForm::ShowNotePictures(int picture, bool nameOnly)
+void MainWindow::showNotePictures(int picture, bool nameOnly)
 {
-    drill::ShowNotePictures(*this, picture, nameOnly, m_state.NickShown);
+    drill::showNotePictures(*this, picture, nameOnly, m_state.namePanelShown);
 }
 
-void TMainForm::showIdlePictures()
+void MainWindow::showIdlePictures()
 {
-    imgYinfu->setPicture(drill::LoadJpegResource(QStringLiteral("stop")));
-    imgNick->setPicture(drill::LoadJpegResource(QStringLiteral("start")));
+    imgYinfu->setPicture(drill::loadNotePicture(QStringLiteral("stop")));
+    imgNick->setPicture(drill::loadNotePicture(QStringLiteral("start")));
 }
 
-void TMainForm::pressKey(int note)
+void MainWindow::pressKey(int note)
 {
     actKeyMouseDownExecute(keyButton(note), Qt::LeftButton, keyboard::ShiftFlag::Left, -1, -1);
 }
 
-void TMainForm::releaseKey(int note)
+void MainWindow::releaseKey(int note)
 {
     actKeyMouseUpExecute(keyButton(note), Qt::LeftButton, keyboard::ShiftFlag::Left, -1, -1);
 }
 
-void TMainForm::actShowNickExecute()
+void MainWindow::actShowNickExecute()
 {
-    m_state.NickShown = !m_state.NickShown;
-    copySkin(pngBtnShowNick, m_state.NickShown ? pngBtnHideNickSel : pngBtnShowNickSel);
+    m_state.namePanelShown = !m_state.namePanelShown;
+    copySkin(pngBtnShowNick, m_state.namePanelShown ? pngBtnHideNickSel : pngBtnShowNickSel);
     enableTimer(tmrShowNick);
 }
 
-void TMainForm::tmrShowNickTimer()
+void MainWindow::tmrShowNickTimer()
 {
-    const drill::NickSlideStep step =
-        drill::nickSlideStep(m_state.NickShown, imgYinfu->x(), imgNick->x(), m_state.YinfuHomeLeft,
-                             m_state.NickHomeLeft, m_state.PictureCentreLeft);
+    const drill::NameSlideStep step =
+        drill::nameSlideStep(m_state.namePanelShown, imgYinfu->x(), imgNick->x(), m_state.staffHomeLeft,
+                             m_state.nameHomeLeft, m_state.pictureCentreLeft);
     if (step.stop) {
         tmrShowNick->stop();
-        if (step.hideNick)
+        if (step.hideName)
             imgNick->hide();
         return;
     }
     imgYinfu->show();
     imgNick->show();
     imgYinfu->raise();
-    imgYinfu->move(step.yinfuLeft, imgYinfu->y());
-    imgNick->move(step.nickLeft, imgNick->y());
+    imgYinfu->move(step.staffLeft, imgYinfu->y());
+    imgNick->move(step.nameLeft, imgNick->y());
 }
 
 } // namespace notara::app

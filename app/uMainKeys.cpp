@@ -1,10 +1,10 @@
 // The on-screen keyboard's share of the main window: building the keys,
 // the key-name strip's slide and the key handlers.
-#include "app/uMain.h"
+#include "app/MainWindow.h"
 
 #include "drill/Pitch.h"
 #include "keyboard/KeyboardLayout.h"
-#include "keyboard/PianoButton.h"
+#include "keyboard/PianoKey.h"
 
 #include "keyboard/VirtualKeys.h"
 
@@ -19,35 +19,35 @@
 
 namespace notara::app {
 
-void TMainForm::BuildKeys()
+void MainWindow::BuildKeys()
 {
     m_keyboard.createKeys(m_client, m_state);
     for (int note = drill::LowestNote; note <= drill::HighestNote; ++note) {
-        keyboard::TPianoButton* key = m_keyboard.key(note);
-        connect(key, &keyboard::TPNGButton::clicked, this,
+        keyboard::PianoKey* key = m_keyboard.key(note);
+        connect(key, &keyboard::PictureButton::clicked, this,
                 [this](QObject* sender) { guarded([&] { actKeyDownExecute(sender); }); });
-        connect(key, &keyboard::TPNGButton::mouseDown, this,
+        connect(key, &keyboard::PictureButton::mouseDown, this,
                 [this](QObject* sender, Qt::MouseButton button, keyboard::ShiftState shift, int x, int y) {
                     // The error box of a failed send takes the mouse while the
                     // button is down; a release it swallowed must not leave
                     // the key drawn pressed.
                     if (!guarded([&] { actKeyMouseDownExecute(sender, button, shift, x, y); })
                         && !(QGuiApplication::mouseButtons() & Qt::LeftButton))
-                        showKeyAtRest(qobject_cast<keyboard::TPianoButton*>(sender));
+                        showKeyAtRest(qobject_cast<keyboard::PianoKey*>(sender));
                 });
-        connect(key, &keyboard::TPNGButton::mouseMove, this,
+        connect(key, &keyboard::PictureButton::mouseMove, this,
                 [this](QObject* sender, keyboard::ShiftState shift, int x, int y) {
                     guarded([&] { actKeyMouseMoveExecute(sender, shift, x, y); });
                 });
-        connect(key, &keyboard::TPNGButton::mouseUp, this,
+        connect(key, &keyboard::PictureButton::mouseUp, this,
                 [this](QObject* sender, Qt::MouseButton button, keyboard::ShiftState shift, int x, int y) {
                     guarded([&] { actKeyMouseUpExecute(sender, button, shift, x, y); });
                 });
     }
-    m_state.KeyNickShown = false;
+    m_state.keyNamesShown = false;
 }
 
-bool TMainForm::eventFilter(QObject* watched, QEvent* event)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_client && event->type() == QEvent::Paint && m_midiConnectPending) {
         m_client->removeEventFilter(this);
@@ -119,7 +119,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-int TMainForm::virtualKeyOf(const QKeyEvent& event)
+int MainWindow::virtualKeyOf(const QKeyEvent& event)
 {
     // On X11 and Wayland the native code names the physical key whatever the
     // layout; a key that has no code there plays nothing, rather than what
@@ -131,7 +131,7 @@ int TMainForm::virtualKeyOf(const QKeyEvent& event)
     return keyboard::virtualKeyFromQtKey(event.key(), event.modifiers());
 }
 
-void TMainForm::sendPendingReleases()
+void MainWindow::sendPendingReleases()
 {
     if (m_pendingReleases.isEmpty())
         return;
@@ -144,88 +144,88 @@ void TMainForm::sendPendingReleases()
     for (auto it = m_pendingReleases.cbegin(); it != m_pendingReleases.cend(); ++it)
         m_heldKeys.remove(it.key());
     m_pendingReleases.clear();
-    const bool replay = std::exchange(m_state.FromMidiInput, false);
+    const bool replay = std::exchange(m_state.fromMidiInput, false);
     for (const PendingRelease& release : releases)
         guarded([&] { FormKeyUp(release.code); });
-    m_state.FromMidiInput = replay;
+    m_state.fromMidiInput = replay;
 }
 
-void TMainForm::showKeyAtRest(keyboard::TPianoButton* key)
+void MainWindow::showKeyAtRest(keyboard::PianoKey* key)
 {
     if (!key)
         return;
     key->cancelPress();
-    const keyboard::TPNGButton* source = m_keyboard.templateFor(key->tag());
+    const keyboard::PictureButton* source = m_keyboard.templateFor(key->tag());
     key->setImageNormal(source->imageNormal());
 }
 
-void TMainForm::FormKeyDown(int keyCode)
+void MainWindow::FormKeyDown(int keyCode)
 {
     if (const std::optional<int> index = m_keyMap.keyIndexFor(keyCode))
         pressKey(drill::LowestNote + *index);
 }
 
-void TMainForm::FormKeyUp(int keyCode)
+void MainWindow::FormKeyUp(int keyCode)
 {
     if (const std::optional<int> index = m_keyMap.keyIndexFor(keyCode))
         releaseKey(drill::LowestNote + *index);
 }
 
-void TMainForm::actShowKeyNickExecute()
+void MainWindow::actShowKeyNickExecute()
 {
-    m_state.KeyNickShown = !m_state.KeyNickShown;
+    m_state.keyNamesShown = !m_state.keyNamesShown;
     enableTimer(tmrShowKeyNick);
 }
 
-void TMainForm::tmrShowKeyNickTimer()
+void MainWindow::tmrShowKeyNickTimer()
 {
     const keyboard::SlideStep step =
-        keyboard::keyNickSlideStep(m_state.KeyNickShown, height(), m_state.TallHeight, m_state.ShortHeight);
+        keyboard::keyNameSlideStep(m_state.keyNamesShown, height(), m_state.tallHeight, m_state.shortHeight);
     if (step.stop)
         tmrShowKeyNick->stop();
     setWindowHeight(step.height);
 }
 
-void TMainForm::actKeyMouseDownExecute(QObject* sender, Qt::MouseButton button, keyboard::ShiftState, int, int)
+void MainWindow::actKeyMouseDownExecute(QObject* sender, Qt::MouseButton button, keyboard::ShiftState, int, int)
 {
-    auto* key = qobject_cast<keyboard::TPianoButton*>(sender);
+    auto* key = qobject_cast<keyboard::PianoKey*>(sender);
     if (button != Qt::LeftButton || !key)
         return;
     sendPendingReleases();
-    const keyboard::TPNGButton* source = m_keyboard.templateFor(key->tag());
+    const keyboard::PictureButton* source = m_keyboard.templateFor(key->tag());
     // Painted with the next frame, not at once: a flood of MIDI presses must
     // not paint once per message.
     key->setImageNormal(source->imageDown());
     // The MIDI keyboard sounds itself through the pass-through.
-    if (m_state.FromMidiInput || !m_state.MidiOutputOpen)
+    if (m_state.fromMidiInput || !m_state.midiOutputOpen)
         return;
     const int offset = key->tag() - drill::LowestNote;
-    const auto note = static_cast<std::uint8_t>((offset / 12 + m_state.OctaveBase) * 12 + offset % 12);
+    const auto note = static_cast<std::uint8_t>((offset / 12 + m_state.octaveBase) * 12 + offset % 12);
     sendToOutput(0xC0, 0x00, 0x00);
     sendToOutput(0xB0, 0x7B, 0x00);
     sendToOutput(0x90, note, 0x7F);
 }
 
-void TMainForm::actKeyMouseUpExecute(QObject* sender, Qt::MouseButton button, keyboard::ShiftState, int, int)
+void MainWindow::actKeyMouseUpExecute(QObject* sender, Qt::MouseButton button, keyboard::ShiftState, int, int)
 {
-    auto* key = qobject_cast<keyboard::TPianoButton*>(sender);
+    auto* key = qobject_cast<keyboard::PianoKey*>(sender);
     if (button != Qt::LeftButton || !key)
         return;
-    const keyboard::TPNGButton* source = m_keyboard.templateFor(key->tag());
+    const keyboard::PictureButton* source = m_keyboard.templateFor(key->tag());
     key->setImageNormal(source->imageNormal());
-    if (m_state.FromMidiInput || !m_state.MidiOutputOpen)
+    if (m_state.fromMidiInput || !m_state.midiOutputOpen)
         return;
     sendToOutput(0xB0, 0x7B, 0x00);
 }
 
-void TMainForm::actKeyMouseMoveExecute(QObject*, keyboard::ShiftState, int, int)
+void MainWindow::actKeyMouseMoveExecute(QObject*, keyboard::ShiftState, int, int)
 {
     // Dragging over other keys neither presses nor sounds them.
 }
 
-void TMainForm::actKeyDownExecute(QObject* sender)
+void MainWindow::actKeyDownExecute(QObject* sender)
 {
-    if (auto* key = qobject_cast<keyboard::TPianoButton*>(sender))
+    if (auto* key = qobject_cast<keyboard::PianoKey*>(sender))
         m_run.actKeyDownExecute(key->tag());
 }
 

@@ -1,6 +1,6 @@
 // The menu bar: captions, tags, radio groups, toggles and the commands that
 // the items show.
-#include "app/uMain.h"
+#include "app/MainWindow.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -57,7 +57,7 @@ QAction* addCommand(QMenu* menu, const char* name, const char* caption)
 
 } // namespace
 
-void TMainForm::createMenus()
+void MainWindow::createMenus()
 {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("mm1"));
@@ -72,7 +72,7 @@ void TMainForm::createMenus()
     connect(actExit, &QAction::triggered, this, [this] { guarded([&] { actExitExecute(); }); });
 
     auto addRadioGroup = [this](QMenu* menu, const auto& items, int checkedTag,
-                                void (TMainForm::*handler)(QObject*)) {
+                                void (MainWindow::*handler)(QObject*)) {
         auto* group = new QActionGroup(this);
         group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
         for (const RadioItem& item : items) {
@@ -89,9 +89,9 @@ void TMainForm::createMenus()
         return group;
     };
     QMenu* chapters = addMenu(bar, "N14", "章节练习");
-    m_chapterGroup = addRadioGroup(chapters, ChapterItems, 0, &TMainForm::actSelectCapExecute);
+    m_chapterGroup = addRadioGroup(chapters, ChapterItems, 0, &MainWindow::actSelectCapExecute);
     QMenu* speeds = addMenu(bar, "N33", "速度设置");
-    m_speedGroup = addRadioGroup(speeds, SpeedItems, 4, &TMainForm::actSetSpeedExecute);
+    m_speedGroup = addRadioGroup(speeds, SpeedItems, 4, &MainWindow::actSetSpeedExecute);
 
     QMenu* view = addMenu(bar, "N2", "视图");
     actShowKeyNick = addCommand(view, "actShowKeyNick", "显示键盘唱名");

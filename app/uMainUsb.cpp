@@ -1,10 +1,10 @@
 // The USB hot-plug share of the main window: a MIDI device that arrives is
 // connected by a timer that retries until an input shows up; one that goes
 // disconnects the ports.
-#include "app/uMain.h"
+#include "app/MainWindow.h"
 
 #include "midi/MidiBackend.h"
-#include "midi/uUSBClass.h"
+#include "midi/UsbWatcher.h"
 
 #include <QTimer>
 
@@ -19,11 +19,11 @@ bool isUsbMidi(const QString& locationInformation)
 
 } // namespace
 
-void TMainForm::createUsbWatcher()
+void MainWindow::createUsbWatcher()
 {
     if (!m_platform.usb)
         return;
-    m_usbWatcher = std::make_unique<midi::TUsbClass>(*m_platform.usb);
+    m_usbWatcher = std::make_unique<midi::UsbWatcher>(*m_platform.usb);
     m_usbWatcher->OnDeviceArrival = [this](QObject* sender, const QString& description,
                                            const QString& storageDescription, const QString& storageFriendlyName,
                                            const QString& locationInformation) {
@@ -40,7 +40,7 @@ void TMainForm::createUsbWatcher()
     };
 }
 
-void TMainForm::UsbDeviceArrived(QObject*, const QString&, const QString&, const QString&,
+void MainWindow::UsbDeviceArrived(QObject*, const QString&, const QString&, const QString&,
                                  const QString& locationInformation)
 {
     // The device's MIDI port appears some time after the device; the timer
@@ -49,14 +49,14 @@ void TMainForm::UsbDeviceArrived(QObject*, const QString&, const QString&, const
         enableTimer(tmrAutoConnMidi);
 }
 
-void TMainForm::UsbDeviceRemoved(QObject*, const QString&, const QString&, const QString&,
+void MainWindow::UsbDeviceRemoved(QObject*, const QString&, const QString&, const QString&,
                                  const QString& locationInformation)
 {
     if (isUsbMidi(locationInformation))
         DisconnectMidi();
 }
 
-void TMainForm::tmrAutoConnMidiTimer()
+void MainWindow::tmrAutoConnMidiTimer()
 {
     // Ticks that fall due while the MIDI service is still being prepared
     // would wait for it on this thread; the connection that follows the
@@ -72,7 +72,7 @@ void TMainForm::tmrAutoConnMidiTimer()
         ListMidiDevices();
         ConnectMidi();
         // Stopped only after both succeeded, so a tick that fails is retried.
-        if (m_state.MidiInputPresent)
+        if (m_state.midiInputPresent)
             tmrAutoConnMidi->stop();
     });
     m_autoConnecting = false;

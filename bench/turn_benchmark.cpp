@@ -1,7 +1,7 @@
 // One turn of the drill: the advance that picks the next note, decodes and
 // shows its staff and name pictures and relabels the counts. The baseline is
 // the decode of one note picture, the smallest unit of that work.
-#include "app/uMain.h"
+#include "app/MainWindow.h"
 #include "drill/NotePictures.h"
 #include "support/FakePlatform.h"
 
@@ -13,7 +13,7 @@ namespace {
 void BM_DecodeOneNotePicture(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(notara::drill::LoadJpegResource(QStringLiteral("yinfu360")));
+        benchmark::DoNotOptimize(notara::drill::loadNotePicture(QStringLiteral("yinfu360")));
 }
 BENCHMARK(BM_DecodeOneNotePicture)->Unit(benchmark::kMicrosecond);
 
@@ -21,11 +21,11 @@ void BM_OneTurn(benchmark::State& state)
 {
     notara::testing::FakePlatform fake;
     fake.midi.outputs = {"Synth"};
-    notara::app::TMainForm form(fake.platform);
+    notara::app::MainWindow form(fake.platform);
     form.actStartExecute();
     for (auto _ : state) {
         form.tmrShowAnswerTimer();
-        if (!form.state().Practising) {
+        if (!form.state().practising) {
             state.PauseTiming();
             form.actStartExecute();
             state.ResumeTiming();

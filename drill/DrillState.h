@@ -11,56 +11,56 @@ namespace notara::drill {
 // handlers are written against.
 struct DrillState {
     // Practice run.
-    bool Practising = false;
-    int TargetNote = 0;
-    int TargetPicture = 0;
-    int AnsweredNote = 0;
-    int RightCount = 0;
-    int WrongCount = 0;
-    int TurnCount = 0;
-    int SpeedSeconds = 4;
+    bool practising = false;
+    int targetNote = 0;
+    int targetPicture = 0;
+    int answeredNote = 0;
+    int rightCount = 0;
+    int wrongCount = 0;
+    int turnCount = 0;
+    int speedSeconds = 4;
 
     // Chapters.
-    int Chapter = 0;
+    int chapter = 0;
 
     // Note-name panel.
-    bool NickShown = false;
-    int YinfuHomeLeft = 0;
-    int NickHomeLeft = 0;
-    int PictureCentreLeft = 0;
+    bool namePanelShown = false;
+    int staffHomeLeft = 0;
+    int nameHomeLeft = 0;
+    int pictureCentreLeft = 0;
 
     // Keyboard layout and key-name strip.
-    int SizeClass = 0;
-    int KeyTop = 330;
-    int WhiteKeyWidth = 0;
-    int WhiteKeyHeight = 0;
-    int BlackKeyWidth = 0;
-    int BlackKeyHeight = 0;
-    QImage WhiteKeyPicture;
-    QImage WhiteKeyDownPicture;
-    QImage BlackKeyPicture;
-    QImage BlackKeyDownPicture;
-    QImage KeyNamePicture;
-    int TallHeight = 0;
-    int ShortHeight = 0;
-    bool KeyNickShown = false;
+    int sizeClass = 0;
+    int keyTop = 330;
+    int whiteKeyWidth = 0;
+    int whiteKeyHeight = 0;
+    int blackKeyWidth = 0;
+    int blackKeyHeight = 0;
+    QImage whiteKeyPicture;
+    QImage whiteKeyDownPicture;
+    QImage blackKeyPicture;
+    QImage blackKeyDownPicture;
+    QImage keyNamePicture;
+    int tallHeight = 0;
+    int shortHeight = 0;
+    bool keyNamesShown = false;
 
     // Key presses.
-    int OctaveBase = 3;
+    int octaveBase = 3;
 
     // MIDI devices and keyboard input.
-    bool MidiInputPresent = false;
-    bool MidiOutputOpen = false;
-    std::array<int, 16> HeldNotes{};
-    int HeldSlot = 0;
-    bool FromMidiInput = false;
+    bool midiInputPresent = false;
+    bool midiOutputOpen = false;
+    std::array<int, 16> heldNotes{};
+    int heldSlot = 0;
+    bool fromMidiInput = false;
 
     // Update notice.
-    bool UpdateRequested = false;
-    bool UpdateRunning = false;
+    bool updateRequested = false;
+    bool updateRunning = false;
 
     // The executable's folder, with a trailing separator.
-    QString AppDir;
+    QString appDir;
 };
 
 } // namespace notara::drill

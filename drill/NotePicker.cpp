@@ -16,17 +16,17 @@ bool chapterAccepts(int chapter, int note, int picture)
     case 0:
         return true;
     case 1:
-        return IsTreblePicture(picture) && IsNatural(picture);
+        return isTreblePicture(picture) && isNatural(picture);
     case 2:
-        return !IsTreblePicture(picture) && IsNatural(picture);
+        return !isTreblePicture(picture) && isNatural(picture);
     case 3:
-        return IsNatural(picture);
+        return isNatural(picture);
     case 4:
-        return IsTreblePicture(picture);
+        return isTreblePicture(picture);
     case 5:
-        return !IsTreblePicture(picture);
+        return !isTreblePicture(picture);
     case 11: case 12: case 13: case 14: case 15: case 16:
-        return OctaveGroup(note) == chapter - 8;
+        return octaveGroup(note) == chapter - 8;
     default:
         return false;
     }
@@ -39,7 +39,7 @@ Target pickTarget(int chapter, RandomSource& random)
     do {
         target.note = random.random(KeyCount) + LowestNote;
         const int style = random.random(4) + 1;
-        target.picture = PictureNumber(style, target.note);
+        target.picture = pictureNumber(style, target.note);
     } while (!chapterAccepts(rule, target.note, target.picture));
     return target;
 }

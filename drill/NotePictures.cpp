@@ -1,6 +1,6 @@
 #include "drill/NotePictures.h"
 
-#include "app/Resources.h"
+#include "core/Resources.h"
 #include "drill/Pitch.h"
 
 namespace notara::drill {
@@ -10,18 +10,18 @@ QString pictureResourceName(int picture)
     return QStringLiteral("yinfu%1").arg(picture);
 }
 
-QImage LoadJpegResource(const QString& name)
+QImage loadNotePicture(const QString& name)
 {
     return loadImageResource(QStringLiteral("JPGFILE"), name);
 }
 
-void ShowNotePictures(PictureSlots& target, int picture, bool nameOnly, bool nickShown)
+void showNotePictures(PictureSlots& target, int picture, bool nameOnly, bool namePanelShown)
 {
     if (!nameOnly)
-        target.showStaffPicture(LoadJpegResource(pictureResourceName(picture)));
-    if (nameOnly || nickShown) {
-        const int namePicture = PictureNumber(NamePictureStyle, NoteOfPicture(picture));
-        target.showNamePicture(LoadJpegResource(pictureResourceName(namePicture)));
+        target.showStaffPicture(loadNotePicture(pictureResourceName(picture)));
+    if (nameOnly || namePanelShown) {
+        const int namePicture = pictureNumber(NamePictureStyle, noteOfPicture(picture));
+        target.showNamePicture(loadNotePicture(pictureResourceName(namePicture)));
     }
 }
 

@@ -10,9 +10,9 @@ QString pictureResourceName(int picture);
 
 // Decodes a note picture of type "JPGFILE" (names without regard to case);
 // throws notara::ResourceNotFound for a name outside the catalogue.
-QImage LoadJpegResource(const QString& name);
+QImage loadNotePicture(const QString& name);
 
-// Where ShowNotePictures puts its pictures: the staff slot and the name slot.
+// Where showNotePictures puts its pictures: the staff slot and the name slot.
 class PictureSlots {
 public:
     virtual ~PictureSlots() = default;
@@ -23,6 +23,6 @@ public:
 // Puts the staff picture (unless nameOnly) and, when nameOnly or the
 // note-name panel is shown, the numbered-notation picture into the slots.
 // A failed load leaves its slot as it was.
-void ShowNotePictures(PictureSlots& target, int picture, bool nameOnly, bool nickShown);
+void showNotePictures(PictureSlots& target, int picture, bool nameOnly, bool namePanelShown);
 
 } // namespace notara::drill

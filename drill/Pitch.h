@@ -9,10 +9,10 @@ inline constexpr int HighestNote = 96;
 inline constexpr int KeyCount = HighestNote - LowestNote + 1;
 inline constexpr int NamePictureStyle = 5;
 
-constexpr bool IsKeyboardNote(int note) { return note >= LowestNote && note <= HighestNote; }
+constexpr bool isKeyboardNote(int note) { return note >= LowestNote && note <= HighestNote; }
 
 // Takes a note or a picture number alike.
-constexpr bool IsNatural(int number)
+constexpr bool isNatural(int number)
 {
     switch ((number % 100) % 12) {
     case 0: case 2: case 4: case 5: case 7: case 9: case 11:
@@ -23,15 +23,15 @@ constexpr bool IsNatural(int number)
 }
 
 // False exactly for the bass-clef staff pictures.
-constexpr bool IsTreblePicture(int picture)
+constexpr bool isTreblePicture(int picture)
 {
     return !((picture >= 136 && picture <= 151) || (picture >= 236 && picture <= 251)
              || (picture >= 336 && picture <= 367) || (picture >= 436 && picture <= 467));
 }
 
-constexpr int OctaveGroup(int note) { return note / 12; }
-constexpr int PictureNumber(int style, int note) { return style * 100 + note; }
-constexpr int NoteOfPicture(int picture) { return picture % 100; }
-constexpr int StyleOfPicture(int picture) { return picture / 100; }
+constexpr int octaveGroup(int note) { return note / 12; }
+constexpr int pictureNumber(int style, int note) { return style * 100 + note; }
+constexpr int noteOfPicture(int picture) { return picture % 100; }
+constexpr int styleOfPicture(int picture) { return picture / 100; }
 
 } // namespace notara::drill

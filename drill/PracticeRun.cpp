@@ -24,12 +24,12 @@ void PracticeRun::actStartExecute()
     m_view.SetRunningState(true);
     m_timers.disableAnswerTime();
     m_timers.enableAdvance();
-    m_state.Practising = true;
+    m_state.practising = true;
 }
 
 void PracticeRun::actStopExecute()
 {
-    m_state.Practising = false;
+    m_state.practising = false;
     m_timers.disableAdvance();
     m_timers.disableAnswerTime();
     // The advance that would have released the revealed key and hidden the
@@ -52,7 +52,7 @@ void PracticeRun::actStopExecute()
 void PracticeRun::pngBtnStartClick()
 {
     m_random.seedFromClock();
-    if (m_state.Practising) {
+    if (m_state.practising) {
         m_view.showStartSkin();
         actStopExecute();
     } else {
@@ -64,34 +64,34 @@ void PracticeRun::pngBtnStartClick()
 void PracticeRun::ResetDrill()
 {
     m_view.showStartSkin();
-    m_state.TargetNote = 0;
-    m_state.AnsweredNote = 0;
-    m_state.TurnCount = 0;
-    m_state.RightCount = 0;
-    m_state.WrongCount = 0;
-    m_state.HeldNotes.fill(0);
-    m_state.HeldSlot = 0;
+    m_state.targetNote = 0;
+    m_state.answeredNote = 0;
+    m_state.turnCount = 0;
+    m_state.rightCount = 0;
+    m_state.wrongCount = 0;
+    m_state.heldNotes.fill(0);
+    m_state.heldSlot = 0;
     m_view.showIdlePictures();
 }
 
 void PracticeRun::actCreateKeyExecute()
 {
-    const Target target = pickTarget(m_state.Chapter, m_random);
-    m_state.TargetNote = target.note;
-    m_state.TargetPicture = target.picture;
+    const Target target = pickTarget(m_state.chapter, m_random);
+    m_state.targetNote = target.note;
+    m_state.targetPicture = target.picture;
 }
 
 void PracticeRun::actKeyDownExecute(int note)
 {
-    if (!m_state.Practising) {
-        if (IsKeyboardNote(note))
-            m_view.ShowNotePictures(note, true);
+    if (!m_state.practising) {
+        if (isKeyboardNote(note))
+            m_view.showNotePictures(note, true);
         return;
     }
-    m_state.AnsweredNote = note;
-    const bool right = m_state.AnsweredNote == m_state.TargetNote;
+    m_state.answeredNote = note;
+    const bool right = m_state.answeredNote == m_state.targetNote;
     if (right) {
-        ++m_state.RightCount;
+        ++m_state.rightCount;
         // The learner's own press and release of that key take over from
         // the reveal, as the advance then releases nothing.
         m_revealedNote = 0;
@@ -107,10 +107,10 @@ void PracticeRun::tmrShowYinFuTimer()
     // A press that fails must not stall the run on this note: the timers are
     // switched all the same and the failure is reported afterwards.
     std::exception_ptr failure;
-    if (IsKeyboardNote(m_state.TargetNote) && m_state.TargetNote != m_state.AnsweredNote) {
+    if (isKeyboardNote(m_state.targetNote) && m_state.targetNote != m_state.answeredNote) {
         try {
-            m_revealedNote = m_state.TargetNote;
-            m_view.pressKey(m_state.TargetNote);
+            m_revealedNote = m_state.targetNote;
+            m_view.pressKey(m_state.targetNote);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -126,30 +126,30 @@ void PracticeRun::tmrShowAnswerTimer()
     std::exception_ptr failure;
     m_view.hideMark();
     m_revealedNote = 0;
-    if (IsKeyboardNote(m_state.TargetNote) && m_state.TargetNote != m_state.AnsweredNote) {
+    if (isKeyboardNote(m_state.targetNote) && m_state.targetNote != m_state.answeredNote) {
         try {
-            m_view.releaseKey(m_state.TargetNote);
+            m_view.releaseKey(m_state.targetNote);
         } catch (...) {
             failure = std::current_exception();
         }
-        ++m_state.WrongCount;
+        ++m_state.wrongCount;
     }
     m_timers.disableAdvance();
-    if (m_state.Practising) {
-        m_view.showWrongCount(m_state.WrongCount);
+    if (m_state.practising) {
+        m_view.showWrongCount(m_state.wrongCount);
         actCreateKeyExecute();
-        m_state.AnsweredNote = 0;
+        m_state.answeredNote = 0;
         try {
-            m_view.ShowNotePictures(m_state.TargetPicture, false);
+            m_view.showNotePictures(m_state.targetPicture, false);
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();
         }
-        m_view.showRightCount(m_state.RightCount);
-        m_timers.setAnswerTime(answerTimeFor(m_state.SpeedSeconds));
+        m_view.showRightCount(m_state.rightCount);
+        m_timers.setAnswerTime(answerTimeFor(m_state.speedSeconds));
         m_timers.enableAnswerTime();
-        ++m_state.TurnCount;
-        if (m_state.TurnCount > TurnsPerRun)
+        ++m_state.turnCount;
+        if (m_state.turnCount > TurnsPerRun)
             actStopExecute();
     }
     if (failure)
@@ -158,7 +158,7 @@ void PracticeRun::tmrShowAnswerTimer()
 
 void PracticeRun::actSetSpeedExecute(int seconds)
 {
-    m_state.SpeedSeconds = seconds;
+    m_state.speedSeconds = seconds;
 }
 
 int PracticeRun::answerTimeFor(int speedSeconds)

@@ -28,7 +28,7 @@ public:
     virtual void hideMark() = 0;
     virtual void showRightCount(int count) = 0;
     virtual void showWrongCount(int count) = 0;
-    virtual void ShowNotePictures(int picture, bool nameOnly) = 0;
+    virtual void showNotePictures(int picture, bool nameOnly) = 0;
     virtual void showIdlePictures() = 0;
     virtual void pressKey(int note) = 0;
     virtual void releaseKey(int note) = 0;

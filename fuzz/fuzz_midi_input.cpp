@@ -19,7 +19,7 @@
 namespace {
 
 using notara::drill::DrillState;
-using notara::drill::IsKeyboardNote;
+using notara::drill::isKeyboardNote;
 using namespace notara::midi;
 
 [[noreturn]] void fail(const char* what, int value)
@@ -34,23 +34,23 @@ public:
 
     void pressKey(int note) override
     {
-        if (!IsKeyboardNote(note))
+        if (!isKeyboardNote(note))
             fail("pressKey outside 36..96", note);
-        if (!m_state.FromMidiInput)
+        if (!m_state.fromMidiInput)
             fail("pressKey not marked as a MIDI replay", note);
     }
     void releaseKey(int note) override
     {
-        if (!IsKeyboardNote(note))
+        if (!isKeyboardNote(note))
             fail("releaseKey outside 36..96", note);
-        if (!m_state.FromMidiInput)
+        if (!m_state.fromMidiInput)
             fail("releaseKey not marked as a MIDI replay", note);
     }
     void judgeKey(int note) override
     {
-        if (!m_state.Practising)
+        if (!m_state.practising)
             fail("judgeKey outside a practice run", note);
-        if (!IsKeyboardNote(note))
+        if (!isKeyboardNote(note))
             fail("judgeKey outside 36..96", note);
     }
 
@@ -60,13 +60,13 @@ private:
 
 void checkState(const DrillState& state)
 {
-    if (state.HeldSlot < 0 || state.HeldSlot > 15)
-        fail("HeldSlot outside 0..15", state.HeldSlot);
-    for (const int note : state.HeldNotes) {
-        if (note != 0 && !IsKeyboardNote(note))
+    if (state.heldSlot < 0 || state.heldSlot > 15)
+        fail("HeldSlot outside 0..15", state.heldSlot);
+    for (const int note : state.heldNotes) {
+        if (note != 0 && !isKeyboardNote(note))
             fail("HeldNotes entry neither 0 nor 36..96", note);
     }
-    if (state.FromMidiInput)
+    if (state.fromMidiInput)
         fail("FromMidiInput left set", 1);
 }
 
@@ -76,9 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     notara::testing::FakeMidiBackend backend;
     backend.outputs = {QStringLiteral("Synth")};
-    TMidiOutput output(backend);
-    output.setDeviceID(0);
-    output.Open();
+    MidiOutputPort output(backend);
+    output.setDeviceId(0);
+    output.open();
     DrillState state;
     CheckingTarget target(state);
     MidiKeyboardInput input(state, output, target);
@@ -90,31 +90,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bool shortEvent = false;
         switch (op % 8) {
         case 0:
-            state.Practising = !state.Practising;
+            state.practising = !state.practising;
             continue;
         case 1:
             backend.sendThrows = !backend.sendThrows;
             continue;
         case 2:
             if (output.isOpen())
-                output.Close();
+                output.close();
             else
-                output.Open();
+                output.open();
             continue;
         case 3: {
-            TMyMidiEvent event;
-            event.MidiMessage = 0xF0;
+            MidiEvent event;
+            event.status = 0xF0;
             const std::size_t length = std::min<std::size_t>(next(), size - at);
-            event.Sysex = QByteArray(reinterpret_cast<const char*>(data + at), static_cast<qsizetype>(length));
+            event.sysex = QByteArray(reinterpret_cast<const char*>(data + at), static_cast<qsizetype>(length));
             at += length;
             input.handleEvent(event);
             break;
         }
         default: {
-            TMyMidiEvent event;
-            event.MidiMessage = next();
-            event.Data1 = next();
-            event.Data2 = next();
+            MidiEvent event;
+            event.status = next();
+            event.data1 = next();
+            event.data2 = next();
             input.handleEvent(event);
             shortEvent = true;
             break;

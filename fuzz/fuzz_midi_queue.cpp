@@ -20,8 +20,8 @@
 namespace {
 
 using notara::midi::MidiEventQueue;
-using notara::midi::TMidiInput;
-using notara::midi::TMyMidiEvent;
+using notara::midi::MidiInputPort;
+using notara::midi::MidiEvent;
 using Bytes = std::vector<std::uint8_t>;
 
 [[noreturn]] void fail(const char* what, long long value = 0)
@@ -91,19 +91,19 @@ private:
     int m_bufferSize;
 };
 
-void checkTaken(const TMyMidiEvent& event, const Expected& want, int bufferSize)
+void checkTaken(const MidiEvent& event, const Expected& want, int bufferSize)
 {
-    if (event.MidiMessage == 0xF8 || event.MidiMessage == 0xFE)
-        fail("timing clock or active sensing came out", event.MidiMessage);
-    if (event.Sysex.size() > bufferSize)
-        fail("sysex piece larger than a buffer", event.Sysex.size());
-    if (event.MidiMessage != want.status || event.Data1 != want.data1 || event.Data2 != want.data2)
-        fail("event differs from the model", event.MidiMessage);
-    if (event.Time != want.time)
-        fail("time differs from the model", event.Time);
-    const Bytes got(event.Sysex.begin(), event.Sysex.end());
+    if (event.status == 0xF8 || event.status == 0xFE)
+        fail("timing clock or active sensing came out", event.status);
+    if (event.sysex.size() > bufferSize)
+        fail("sysex piece larger than a buffer", event.sysex.size());
+    if (event.status != want.status || event.data1 != want.data1 || event.data2 != want.data2)
+        fail("event differs from the model", event.status);
+    if (event.time != want.time)
+        fail("time differs from the model", event.time);
+    const Bytes got(event.sysex.begin(), event.sysex.end());
     if (got != want.bytes)
-        fail("sysex bytes differ from the model", static_cast<long long>(event.Sysex.size()));
+        fail("sysex bytes differ from the model", static_cast<long long>(event.sysex.size()));
 }
 
 } // namespace
@@ -116,9 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Mostly the input port's own sizes; sometimes tiny ones, so the edges of
     // a full ring and of running out of sysex buffers come quickly.
-    int capacity = TMidiInput::Capacity;
-    int buffers = TMidiInput::SysexBufferCount;
-    int bufferSize = TMidiInput::SysexBufferSize;
+    int capacity = MidiInputPort::Capacity;
+    int buffers = MidiInputPort::SysexBufferCount;
+    int bufferSize = MidiInputPort::SysexBufferSize;
     const std::uint8_t config = next();
     if (config & 1) {
         capacity = 1 + (config >> 1) % 8;
@@ -130,10 +130,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint32_t time = 0;
 
     const auto takeOne = [&] {
-        const std::unique_ptr<TMyMidiEvent> event = queue.take();
+        const std::unique_ptr<MidiEvent> event = queue.take();
         if (model.events.empty()) {
             if (event)
-                fail("an event came out of an empty queue", event->MidiMessage);
+                fail("an event came out of an empty queue", event->status);
             return false;
         }
         if (!event)

@@ -1,7 +1,7 @@
 // Profile files are edited by hand, so their reader and writer see anything.
 // Input: section NUL key NUL value NUL file-contents (missing parts are empty).
 
-#include "app/ProfileFile.h"
+#include "core/ProfileFile.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "keyboard/KeyMap.h"
 
-#include "app/ProfileFile.h"
+#include "core/ProfileFile.h"
 #include "drill/Pitch.h"
 
 #include <QFile>
@@ -32,7 +32,7 @@ KeyMap::KeyMap()
         m_slots[entry.code] = QByteArray::number(entry.keyIndex);
 }
 
-void KeyMap::LoadKeyMap(const QString& path)
+void KeyMap::load(const QString& path)
 {
     QFile file(path);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))

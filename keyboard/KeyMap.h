@@ -20,7 +20,7 @@ public:
     KeyMap();
 
     // Reads the section "Map" of a map file; a missing file keeps the defaults.
-    void LoadKeyMap(const QString& path);
+    void load(const QString& path);
     // The same over a file's contents already read.
     void loadContents(const QByteArray& contents);
 

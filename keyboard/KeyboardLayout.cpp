@@ -15,16 +15,16 @@ int sizeClassForScreenWidth(int screenWidth)
     return 0;
 }
 
-int KeyKind(int note)
+int keyKind(int note)
 {
-    if (!drill::IsKeyboardNote(note))
+    if (!drill::isKeyboardNote(note))
         return 0;
-    return drill::IsNatural(note) ? 1 : 2;
+    return drill::isNatural(note) ? 1 : 2;
 }
 
-int KeyLeft(int note, int whiteWidth, int blackWidth)
+int keyLeft(int note, int whiteWidth, int blackWidth)
 {
-    if (!drill::IsKeyboardNote(note))
+    if (!drill::isKeyboardNote(note))
         return -1;
     // White keys before this key's boundary within the octave, by pitch class;
     // a black key is centred on the boundary after that many white keys.
@@ -32,15 +32,15 @@ int KeyLeft(int note, int whiteWidth, int blackWidth)
     const int octave = (note - drill::LowestNote) / 12;
     const int pitchClass = note % 12;
     const int boundary = (7 * octave + WhiteIndex[pitchClass]) * whiteWidth;
-    return KeyKind(note) == 1 ? boundary : boundary - blackWidth / 2;
+    return keyKind(note) == 1 ? boundary : boundary - blackWidth / 2;
 }
 
 QRect keyRect(int note, const KeySizes& sizes, int keyTop)
 {
-    if (KeyKind(note) == 1)
-        return {KeyLeft(note, sizes.whiteWidth, sizes.blackWidth), keyTop, sizes.whiteWidth, sizes.whiteHeight};
-    if (KeyKind(note) == 2)
-        return {KeyLeft(note, sizes.whiteWidth, sizes.blackWidth), keyTop, sizes.blackWidth, sizes.blackHeight};
+    if (keyKind(note) == 1)
+        return {keyLeft(note, sizes.whiteWidth, sizes.blackWidth), keyTop, sizes.whiteWidth, sizes.whiteHeight};
+    if (keyKind(note) == 2)
+        return {keyLeft(note, sizes.whiteWidth, sizes.blackWidth), keyTop, sizes.blackWidth, sizes.blackHeight};
     return {};
 }
 
@@ -48,14 +48,14 @@ int keyAt(QPoint point, const KeySizes& sizes, int keyTop)
 {
     for (int kind : {2, 1}) {
         for (int note = drill::LowestNote; note <= drill::HighestNote; ++note) {
-            if (KeyKind(note) == kind && keyRect(note, sizes, keyTop).contains(point))
+            if (keyKind(note) == kind && keyRect(note, sizes, keyTop).contains(point))
                 return note;
         }
     }
     return 0;
 }
 
-SlideStep keyNickSlideStep(bool shown, int height, int tallHeight, int shortHeight)
+SlideStep keyNameSlideStep(bool shown, int height, int tallHeight, int shortHeight)
 {
     if (shown)
         return {std::min(height + 3, tallHeight), height == tallHeight};

@@ -14,7 +14,7 @@ inline constexpr int WhiteKeyCount = 36;
 int sizeClassForScreenWidth(int screenWidth);
 
 // 0 outside 36 to 96, 1 for a white key, 2 for a black key.
-int KeyKind(int note);
+int keyKind(int note);
 
 struct KeySizes {
     int whiteWidth = 0;
@@ -24,7 +24,7 @@ struct KeySizes {
 };
 
 // The key's left edge; -1 outside 36 to 96.
-int KeyLeft(int note, int whiteWidth, int blackWidth);
+int keyLeft(int note, int whiteWidth, int blackWidth);
 QRect keyRect(int note, const KeySizes& sizes, int keyTop);
 // The key under a point of the client area, black keys in front; 0 for none.
 int keyAt(QPoint point, const KeySizes& sizes, int keyTop);
@@ -35,6 +35,6 @@ struct SlideStep {
     int height;
     bool stop;
 };
-SlideStep keyNickSlideStep(bool shown, int height, int tallHeight, int shortHeight);
+SlideStep keyNameSlideStep(bool shown, int height, int tallHeight, int shortHeight);
 
 } // namespace notara::keyboard

@@ -1,9 +1,9 @@
 #include "keyboard/OnScreenKeyboard.h"
 
-#include "app/Resources.h"
+#include "core/Resources.h"
 #include "drill/DrillState.h"
 #include "drill/Pitch.h"
-#include "keyboard/PianoButton.h"
+#include "keyboard/PianoKey.h"
 
 namespace notara::keyboard {
 
@@ -12,51 +12,51 @@ OnScreenKeyboard::~OnScreenKeyboard() = default;
 
 void OnScreenKeyboard::loadSkins(drill::DrillState& state)
 {
-    const QString sizeClass = QString::number(state.SizeClass);
+    const QString sizeClass = QString::number(state.sizeClass);
     auto load = [&](const char* prefix) {
         return loadImageResource(QStringLiteral("PNGFILE"), QLatin1String(prefix) + sizeClass);
     };
-    state.WhiteKeyPicture = load("W");
-    state.BlackKeyPicture = load("B");
-    state.WhiteKeyDownPicture = load("WD");
-    state.BlackKeyDownPicture = load("BD");
-    state.KeyNamePicture = load("NICK");
-    state.KeyTop = KeyTopPosition;
-    state.WhiteKeyWidth = state.WhiteKeyPicture.width();
-    state.BlackKeyWidth = state.BlackKeyPicture.width();
-    state.WhiteKeyHeight = state.WhiteKeyPicture.height();
-    state.BlackKeyHeight = state.BlackKeyPicture.height();
+    state.whiteKeyPicture = load("W");
+    state.blackKeyPicture = load("B");
+    state.whiteKeyDownPicture = load("WD");
+    state.blackKeyDownPicture = load("BD");
+    state.keyNamePicture = load("NICK");
+    state.keyTop = KeyTopPosition;
+    state.whiteKeyWidth = state.whiteKeyPicture.width();
+    state.blackKeyWidth = state.blackKeyPicture.width();
+    state.whiteKeyHeight = state.whiteKeyPicture.height();
+    state.blackKeyHeight = state.blackKeyPicture.height();
 }
 
 KeySizes OnScreenKeyboard::sizesOf(const drill::DrillState& state)
 {
-    return {state.WhiteKeyWidth, state.WhiteKeyHeight, state.BlackKeyWidth, state.BlackKeyHeight};
+    return {state.whiteKeyWidth, state.whiteKeyHeight, state.blackKeyWidth, state.blackKeyHeight};
 }
 
 void OnScreenKeyboard::createTemplates(const drill::DrillState& state)
 {
     auto make = [](const QImage& rest, const QImage& down) {
-        auto button = std::make_unique<TPNGButton>();
+        auto button = std::make_unique<PictureButton>();
         button->resize(rest.size());
         button->setImageNormal(rest);
         button->setImageDown(down);
         button->setImageOver(rest);
         return button;
     };
-    m_whiteTemplate = make(state.WhiteKeyPicture, state.WhiteKeyDownPicture);
-    m_blackTemplate = make(state.BlackKeyPicture, state.BlackKeyDownPicture);
+    m_whiteTemplate = make(state.whiteKeyPicture, state.whiteKeyDownPicture);
+    m_blackTemplate = make(state.blackKeyPicture, state.blackKeyDownPicture);
 }
 
 void OnScreenKeyboard::createStrip(QWidget* parent, const drill::DrillState& state)
 {
-    m_strip = new TPNGButton(parent);
+    m_strip = new PictureButton(parent);
     m_strip->setObjectName(QStringLiteral("KeyNameStrip"));
-    m_strip->setImageNormal(state.KeyNamePicture);
-    m_strip->setImageDown(state.KeyNamePicture);
-    m_strip->setImageOver(state.KeyNamePicture);
-    m_strip->setGeometry(0, state.KeyTop + state.WhiteKeyHeight, state.KeyNamePicture.width(),
-                         state.KeyNamePicture.height());
-    m_strip->setButtonStyle(ButtonStyle::pbsFlat);
+    m_strip->setImageNormal(state.keyNamePicture);
+    m_strip->setImageDown(state.keyNamePicture);
+    m_strip->setImageOver(state.keyNamePicture);
+    m_strip->setGeometry(0, state.keyTop + state.whiteKeyHeight, state.keyNamePicture.width(),
+                         state.keyNamePicture.height());
+    m_strip->setButtonStyle(ButtonStyle::Flat);
     m_strip->show();
 }
 
@@ -65,34 +65,34 @@ void OnScreenKeyboard::createKeys(QWidget* parent, const drill::DrillState& stat
     const KeySizes sizes = sizesOf(state);
     for (int note = drill::LowestNote; note <= drill::HighestNote; ++note) {
         // cppcheck-suppress shadowFunction ; the key being made; the lookup key(note) is not used here
-        auto* key = new TPianoButton(parent);
+        auto* key = new PianoKey(parent);
         m_keys[note] = key;
         key->setObjectName(QStringLiteral("key%1").arg(note));
         key->setVisible(true);
         key->setTag(note);
-        key->setGeometry(keyRect(note, sizes, state.KeyTop));
-        if (KeyKind(note) == 1) {
+        key->setGeometry(keyRect(note, sizes, state.keyTop));
+        if (keyKind(note) == 1) {
             key->lower();
-            key->setImageNormal(state.WhiteKeyPicture);
-            key->setImageOver(state.WhiteKeyPicture);
-            key->setImageDown(state.WhiteKeyDownPicture);
+            key->setImageNormal(state.whiteKeyPicture);
+            key->setImageOver(state.whiteKeyPicture);
+            key->setImageDown(state.whiteKeyDownPicture);
         } else {
             key->raise();
-            key->setImageNormal(state.BlackKeyPicture);
-            key->setImageOver(state.BlackKeyPicture);
-            key->setImageDown(state.BlackKeyDownPicture);
+            key->setImageNormal(state.blackKeyPicture);
+            key->setImageOver(state.blackKeyPicture);
+            key->setImageDown(state.blackKeyDownPicture);
         }
     }
 }
 
-TPNGButton* OnScreenKeyboard::templateFor(int note) const
+PictureButton* OnScreenKeyboard::templateFor(int note) const
 {
-    return drill::IsNatural(note) ? m_whiteTemplate.get() : m_blackTemplate.get();
+    return drill::isNatural(note) ? m_whiteTemplate.get() : m_blackTemplate.get();
 }
 
-TPianoButton* OnScreenKeyboard::key(int note) const
+PianoKey* OnScreenKeyboard::key(int note) const
 {
-    return drill::IsKeyboardNote(note) ? m_keys[note] : nullptr;
+    return drill::isKeyboardNote(note) ? m_keys[note] : nullptr;
 }
 
 } // namespace notara::keyboard

@@ -13,8 +13,8 @@ struct DrillState;
 
 namespace notara::keyboard {
 
-class TPNGButton;
-class TPianoButton;
+class PictureButton;
+class PianoKey;
 
 // The 61 key controls, the two hidden templates that hold each key colour's
 // rest and pressed pictures, and the key-name strip under the keys.
@@ -32,19 +32,19 @@ public:
     void createKeys(QWidget* parent, const drill::DrillState& state);
 
     // The key of a note, or null outside 36 to 96 or before the keys exist.
-    TPianoButton* key(int note) const;
-    TPNGButton* whiteKeyTemplate() const { return m_whiteTemplate.get(); }
-    TPNGButton* blackKeyTemplate() const { return m_blackTemplate.get(); }
+    PianoKey* key(int note) const;
+    PictureButton* whiteKeyTemplate() const { return m_whiteTemplate.get(); }
+    PictureButton* blackKeyTemplate() const { return m_blackTemplate.get(); }
     // The template of the key colour of a note.
-    TPNGButton* templateFor(int note) const;
-    TPNGButton* keyNameStrip() const { return m_strip; }
+    PictureButton* templateFor(int note) const;
+    PictureButton* keyNameStrip() const { return m_strip; }
     static KeySizes sizesOf(const drill::DrillState& state);
 
 private:
-    std::array<TPianoButton*, 97> m_keys{};
-    std::unique_ptr<TPNGButton> m_whiteTemplate;
-    std::unique_ptr<TPNGButton> m_blackTemplate;
-    TPNGButton* m_strip = nullptr;
+    std::array<PianoKey*, 97> m_keys{};
+    std::unique_ptr<PictureButton> m_whiteTemplate;
+    std::unique_ptr<PictureButton> m_blackTemplate;
+    PictureButton* m_strip = nullptr;
 };
 
 } // namespace notara::keyboard

@@ -1,6 +1,6 @@
 #include "midi/MidiConnection.h"
 
-#include "app/ProductSettings.h"
+#include "core/ProductSettings.h"
 #include "drill/DrillState.h"
 #include "midi/MidiPorts.h"
 
@@ -47,7 +47,7 @@ bool isServicePort(const QString& name)
         && (port.startsWith(QLatin1String("Timer")) || port.startsWith(QLatin1String("Announce")));
 }
 
-MidiConnection::MidiConnection(drill::DrillState& state, TMidiInput& input, TMidiOutput& output,
+MidiConnection::MidiConnection(drill::DrillState& state, MidiInputPort& input, MidiOutputPort& output,
                                MidiConnectionView& view)
     : m_state(state)
     , m_input(input)
@@ -80,23 +80,23 @@ QString MidiConnection::openFailedText()
 
 void MidiConnection::ListMidiDevices()
 {
-    const int inputCount = m_input.NumDevs();
+    const int inputCount = m_input.deviceCount();
     m_inputs = {};
     for (int i = 0; i < inputCount; ++i) {
-        m_input.Close();
-        m_input.setDeviceID(i);
-        m_inputs.names << m_input.ProductName();
+        m_input.close();
+        m_input.setDeviceId(i);
+        m_inputs.names << m_input.productName();
     }
     const auto keyboard = std::find_if_not(m_inputs.names.cbegin(), m_inputs.names.cend(), isServicePort);
     m_inputs.selected = keyboard == m_inputs.names.cend() ? -1 : static_cast<int>(keyboard - m_inputs.names.cbegin());
-    m_state.MidiInputPresent = m_inputs.selected >= 0;
-    if (!m_state.MidiInputPresent)
+    m_state.midiInputPresent = m_inputs.selected >= 0;
+    if (!m_state.midiInputPresent)
         m_view.setMidiStatus(noKeyboardText());
 
     // The output is listed without being closed: closing it would stop the
     // built-in synthesizer's sound at every auto-connect tick.
     m_outputs = {};
-    m_outputs.names = m_output.DeviceNames();
+    m_outputs.names = m_output.deviceNames();
     int chosen = 0;
     for (int i = 0; i < m_outputs.names.size(); ++i) {
         if (m_outputs.names[i].contains(QStringLiteral("microsoft gs"), Qt::CaseInsensitive))
@@ -107,35 +107,35 @@ void MidiConnection::ListMidiDevices()
 
 void MidiConnection::ConnectMidi()
 {
-    if (!m_inputs.selectedText().isEmpty() && m_state.MidiInputPresent) {
+    if (!m_inputs.selectedText().isEmpty() && m_state.midiInputPresent) {
         m_input.setProductName(m_inputs.selectedText());
-        m_input.Open();
-        m_input.Start();
+        m_input.open();
+        m_input.start();
         m_view.setMidiStatus(connectedText());
     }
     const QString output = m_outputs.selectedText();
     if (!trimmedName(output).isEmpty()) {
         // The output in use is kept, and with it the synthesizer's sound.
-        if (m_output.isOpen() && m_output.ProductName() == output) {
-            m_state.MidiOutputOpen = true;
+        if (m_output.isOpen() && m_output.productName() == output) {
+            m_state.midiOutputOpen = true;
             return;
         }
-        m_output.Close();
+        m_output.close();
         m_output.setProductName(output);
-        m_state.MidiOutputOpen = m_output.Open();
-        if (!m_state.MidiOutputOpen)
+        m_state.midiOutputOpen = m_output.open();
+        if (!m_state.midiOutputOpen)
             m_view.showOpenFailed();
     }
 }
 
 void MidiConnection::DisconnectMidi()
 {
-    if (m_state.MidiOutputOpen) {
-        m_output.Close();
-        m_state.MidiOutputOpen = false;
+    if (m_state.midiOutputOpen) {
+        m_output.close();
+        m_state.midiOutputOpen = false;
         m_view.setMidiStatus(removedText());
     }
-    m_input.Close();
+    m_input.close();
 }
 
 } // namespace notara::midi

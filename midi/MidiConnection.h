@@ -9,8 +9,8 @@ struct DrillState;
 
 namespace notara::midi {
 
-class TMidiInput;
-class TMidiOutput;
+class MidiInputPort;
+class MidiOutputPort;
 
 // A list of device names with one selected entry (-1: none).
 struct DeviceList {
@@ -37,7 +37,7 @@ bool isServicePort(const QString& name);
 // them, and keeps the status line and the output-open flag.
 class MidiConnection {
 public:
-    MidiConnection(drill::DrillState& state, TMidiInput& input, TMidiOutput& output, MidiConnectionView& view);
+    MidiConnection(drill::DrillState& state, MidiInputPort& input, MidiOutputPort& output, MidiConnectionView& view);
 
     void ListMidiDevices();
     void ConnectMidi();
@@ -53,8 +53,8 @@ public:
 
 private:
     drill::DrillState& m_state;
-    TMidiInput& m_input;
-    TMidiOutput& m_output;
+    MidiInputPort& m_input;
+    MidiOutputPort& m_output;
     MidiConnectionView& m_view;
     DeviceList m_inputs;
     DeviceList m_outputs;

@@ -108,20 +108,20 @@ int MidiEventQueue::size() const
     return static_cast<int>(m_tail.load(std::memory_order_acquire) - head);
 }
 
-std::unique_ptr<TMyMidiEvent> MidiEventQueue::take()
+std::unique_ptr<MidiEvent> MidiEventQueue::take()
 {
     const std::uint64_t head = m_head.load(std::memory_order_relaxed);
     if (head == m_tail.load(std::memory_order_acquire))
         return nullptr;
     const Slot& slot = m_slots[head % static_cast<std::uint64_t>(m_capacity)];
-    auto event = std::make_unique<TMyMidiEvent>();
-    event->MidiMessage = slot.status;
-    event->Data1 = slot.data1;
-    event->Data2 = slot.data2;
-    event->Time = slot.time;
+    auto event = std::make_unique<MidiEvent>();
+    event->status = slot.status;
+    event->data1 = slot.data1;
+    event->data2 = slot.data2;
+    event->time = slot.time;
     if (slot.sysexBuffer >= 0) {
         const auto& bytes = m_buffers[static_cast<std::size_t>(slot.sysexBuffer)];
-        event->Sysex = QByteArray(reinterpret_cast<const char*>(bytes.data()), slot.sysexLength);
+        event->sysex = QByteArray(reinterpret_cast<const char*>(bytes.data()), slot.sysexLength);
         releaseBuffer(slot.sysexBuffer);
     }
     m_head.store(head + 1, std::memory_order_release);

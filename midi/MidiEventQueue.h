@@ -29,7 +29,7 @@ public:
     // Consumer side.
     int size() const;
     bool empty() const { return size() == 0; }
-    std::unique_ptr<TMyMidiEvent> take();
+    std::unique_ptr<MidiEvent> take();
     void clear();
 
     int capacity() const { return m_capacity; }

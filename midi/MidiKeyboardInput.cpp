@@ -15,8 +15,8 @@ namespace {
 // message.
 class FromMidiInputScope {
 public:
-    explicit FromMidiInputScope(drill::DrillState& state) : m_state(state) { m_state.FromMidiInput = true; }
-    ~FromMidiInputScope() { m_state.FromMidiInput = false; }
+    explicit FromMidiInputScope(drill::DrillState& state) : m_state(state) { m_state.fromMidiInput = true; }
+    ~FromMidiInputScope() { m_state.fromMidiInput = false; }
     FromMidiInputScope(const FromMidiInputScope&) = delete;
     FromMidiInputScope& operator=(const FromMidiInputScope&) = delete;
 
@@ -26,7 +26,7 @@ private:
 
 } // namespace
 
-MidiKeyboardInput::MidiKeyboardInput(drill::DrillState& state, TMidiOutput& output, MidiKeyTarget& target)
+MidiKeyboardInput::MidiKeyboardInput(drill::DrillState& state, MidiOutputPort& output, MidiKeyTarget& target)
     : m_state(state)
     , m_output(output)
     , m_target(target)
@@ -37,7 +37,7 @@ MidiKeyboardInput::MidiKeyboardInput(drill::DrillState& state, TMidiOutput& outp
 // velocity 127 or a pitch bend must not be taken for the learner's answer.
 bool MidiKeyboardInput::isPress(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
 {
-    return (status & 0xF0) == 0x90 && drill::IsKeyboardNote(data1) && data2 == 127;
+    return (status & 0xF0) == 0x90 && drill::isKeyboardNote(data1) && data2 == 127;
 }
 
 bool MidiKeyboardInput::isRelease(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
@@ -47,13 +47,13 @@ bool MidiKeyboardInput::isRelease(std::uint8_t status, std::uint8_t data1, std::
 
 bool MidiKeyboardInput::isNoteOn(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
 {
-    return (status & 0xF0) == 0x90 && drill::IsKeyboardNote(data1) && data2 > 0;
+    return (status & 0xF0) == 0x90 && drill::isKeyboardNote(data1) && data2 > 0;
 }
 
 bool MidiKeyboardInput::isNoteOff(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
 {
     const int kind = status & 0xF0;
-    return (kind == 0x80 || (kind == 0x90 && data2 == 0)) && drill::IsKeyboardNote(data1);
+    return (kind == 0x80 || (kind == 0x90 && data2 == 0)) && drill::isKeyboardNote(data1);
 }
 
 void MidiKeyboardInput::press(int note)
@@ -63,7 +63,7 @@ void MidiKeyboardInput::press(int note)
         m_target.pressKey(note);
     }
     m_drawnPressed.set(static_cast<std::size_t>(note));
-    if (m_state.Practising)
+    if (m_state.practising)
         m_target.judgeKey(note);
 }
 
@@ -76,41 +76,41 @@ void MidiKeyboardInput::release(int note)
     m_drawnPressed.reset(static_cast<std::size_t>(note));
 }
 
-bool MidiKeyboardInput::MidiInput1MidiInput(TMidiInput& input)
+bool MidiKeyboardInput::MidiInput1MidiInput(MidiInputPort& input)
 {
-    int batch = std::min(input.MessageCount(), MaxBatch);
+    int batch = std::min(input.messageCount(), MaxBatch);
     while (batch-- > 0) {
-        const std::unique_ptr<TMyMidiEvent> event = input.GetMidiEvent();
+        const std::unique_ptr<MidiEvent> event = input.takeEvent();
         if (!event)
             return false;
         handleEvent(*event);
     }
-    return input.MessageCount() > 0;
+    return input.messageCount() > 0;
 }
 
-void MidiKeyboardInput::handleEvent(const TMyMidiEvent& event)
+void MidiKeyboardInput::handleEvent(const MidiEvent& event)
 {
-    const std::uint8_t status = event.MidiMessage;
+    const std::uint8_t status = event.status;
     try {
-        if (isNoteOn(status, event.Data1, event.Data2)) {
-            if (isPress(status, event.Data1, event.Data2))
-                m_state.HeldNotes[m_state.HeldSlot] = event.Data1;
-            press(event.Data1);
+        if (isNoteOn(status, event.data1, event.data2)) {
+            if (isPress(status, event.data1, event.data2))
+                m_state.heldNotes[m_state.heldSlot] = event.data1;
+            press(event.data1);
         }
-        if (isRelease(status, event.Data1, event.Data2)) {
-            m_state.HeldSlot = status & 0x0F;
-            const int held = m_state.HeldNotes[m_state.HeldSlot];
+        if (isRelease(status, event.data1, event.data2)) {
+            m_state.heldSlot = status & 0x0F;
+            const int held = m_state.heldNotes[m_state.heldSlot];
             if (held > 0) {
                 // Its Note Off may have lifted the key already.
                 if (m_drawnPressed.test(static_cast<std::size_t>(held)))
                     release(held);
-                m_state.HeldNotes[m_state.HeldSlot] = 0;
+                m_state.heldNotes[m_state.heldSlot] = 0;
             }
-        } else if (isNoteOff(status, event.Data1, event.Data2) && m_drawnPressed.test(event.Data1)) {
-            release(event.Data1);
+        } else if (isNoteOff(status, event.data1, event.data2) && m_drawnPressed.test(event.data1)) {
+            release(event.data1);
         }
-        m_output.PutMidiEvent(event);
-    } catch (const EMidiOutputError&) {
+        m_output.sendEvent(event);
+    } catch (const MidiOutputError&) {
         // The output may be closed or gone; the keyboard still plays the keys.
     }
 }

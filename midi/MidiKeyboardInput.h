@@ -9,9 +9,9 @@ struct DrillState;
 
 namespace notara::midi {
 
-class TMidiInput;
-class TMidiOutput;
-struct TMyMidiEvent;
+class MidiInputPort;
+class MidiOutputPort;
+struct MidiEvent;
 
 // How MIDI keyboard messages reach the on-screen keys and the drill.
 class MidiKeyTarget {
@@ -30,15 +30,15 @@ public:
 // releases that key. Every message is passed on to the output afterwards.
 class MidiKeyboardInput {
 public:
-    MidiKeyboardInput(drill::DrillState& state, TMidiOutput& output, MidiKeyTarget& target);
+    MidiKeyboardInput(drill::DrillState& state, MidiOutputPort& output, MidiKeyTarget& target);
 
     // Takes the events queued at the call, at most MaxBatch of them, so a
     // keyboard that floods the port cannot hold the window thread; returns
     // whether more wait, for the caller to come back after other events.
-    bool MidiInput1MidiInput(TMidiInput& input);
+    bool MidiInput1MidiInput(MidiInputPort& input);
     static constexpr int MaxBatch = 256;
     // One event: the press and release rules, then the pass-through.
-    void handleEvent(const TMyMidiEvent& event);
+    void handleEvent(const MidiEvent& event);
 
     static bool isPress(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
     static bool isRelease(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
@@ -50,7 +50,7 @@ private:
     void release(int note);
 
     drill::DrillState& m_state;
-    TMidiOutput& m_output;
+    MidiOutputPort& m_output;
     MidiKeyTarget& m_target;
     // Keys a MIDI press drew pressed and no release has drawn at rest yet, so
     // a Note Off never lifts a key that the mouse or the drill holds. The

@@ -75,7 +75,7 @@ int shortMessageLength(std::uint8_t status)
 
 } // namespace
 
-struct TMidiInput::DriverSide {
+struct MidiInputPort::DriverSide {
     DriverSide()
         : queue(Capacity, SysexBufferCount, SysexBufferSize)
     {
@@ -87,10 +87,10 @@ struct TMidiInput::DriverSide {
     std::atomic<int> inHandler{0};
     std::atomic<bool> notificationPending{false};
     std::atomic<std::int64_t> startedAt{0};
-    TMidiInput* port = nullptr;
+    MidiInputPort* port = nullptr;
 };
 
-TMidiInput::TMidiInput(MidiBackend& backend, QObject* parent)
+MidiInputPort::MidiInputPort(MidiBackend& backend, QObject* parent)
     : QObject(parent)
     , m_backend(backend)
     , m_driver(std::make_shared<DriverSide>())
@@ -100,7 +100,7 @@ TMidiInput::TMidiInput(MidiBackend& backend, QObject* parent)
     m_driver->port = this;
 }
 
-QString TMidiInput::ProductName() const
+QString MidiInputPort::productName() const
 {
     if (!m_nameKnown) {
         m_nameKnown = true;
@@ -109,7 +109,7 @@ QString TMidiInput::ProductName() const
     return m_productName;
 }
 
-TMidiInput::~TMidiInput()
+MidiInputPort::~MidiInputPort()
 {
     if (!m_open)
         return;
@@ -121,7 +121,7 @@ TMidiInput::~TMidiInput()
     }
 }
 
-int TMidiInput::NumDevs() const
+int MidiInputPort::deviceCount() const
 {
     try {
         return static_cast<int>(m_backend.inputNames().size());
@@ -130,32 +130,32 @@ int TMidiInput::NumDevs() const
     }
 }
 
-void TMidiInput::setDeviceID(int id)
+void MidiInputPort::setDeviceId(int id)
 {
     if (m_open)
-        throw EMidiInputError(QStringLiteral("Change to DeviceID while device was open"));
+        throw MidiInputError(QStringLiteral("Change to DeviceID while device was open"));
     const QStringList names = m_backend.inputNames();
     if (id < 0 || id >= names.size())
-        throw EMidiInputError(QStringLiteral("Invalid device ID"));
+        throw MidiInputError(QStringLiteral("Invalid device ID"));
     m_deviceId = id;
     m_productName = names[id];
     m_nameKnown = true;
 }
 
-void TMidiInput::setProductName(const QString& name)
+void MidiInputPort::setProductName(const QString& name)
 {
     if (m_open)
-        throw EMidiInputError(QStringLiteral("Change to ProductName while device was open"));
+        throw MidiInputError(QStringLiteral("Change to ProductName while device was open"));
     const QStringList names = m_backend.inputNames();
     const int id = static_cast<int>(names.indexOf(name));
     if (id < 0)
-        throw EMidiInputError(QStringLiteral("MIDI Input Device ") + name + QStringLiteral(" not installed "));
+        throw MidiInputError(QStringLiteral("MIDI Input Device ") + name + QStringLiteral(" not installed "));
     m_deviceId = id;
     m_productName = names[id];
     m_nameKnown = true;
 }
 
-void TMidiInput::Open()
+void MidiInputPort::open()
 {
     if (m_open)
         return;
@@ -189,7 +189,7 @@ void TMidiInput::Open()
     m_started = false;
 }
 
-void TMidiInput::Start()
+void MidiInputPort::start()
 {
     if (!m_open || m_started)
         return;
@@ -198,7 +198,7 @@ void TMidiInput::Start()
     m_started = true;
 }
 
-void TMidiInput::Close()
+void MidiInputPort::close()
 {
     if (!m_open)
         return;
@@ -208,14 +208,14 @@ void TMidiInput::Close()
     } catch (const std::exception& e) {
         if (m_started)
             m_driver->accepting.store(true);
-        throw EMidiInputError(textOf(e));
+        throw MidiInputError(textOf(e));
     }
     m_open = false;
     m_started = false;
     m_driver->queue.clear();
 }
 
-void TMidiInput::stopDelivery()
+void MidiInputPort::stopDelivery()
 {
     m_driver->accepting.store(false);
     // A handler already past the flag only appends and posts; wait it out so
@@ -224,24 +224,24 @@ void TMidiInput::stopDelivery()
         std::this_thread::yield();
 }
 
-int TMidiInput::MessageCount() const
+int MidiInputPort::messageCount() const
 {
     return m_open ? m_driver->queue.size() : 0;
 }
 
-std::unique_ptr<TMyMidiEvent> TMidiInput::GetMidiEvent()
+std::unique_ptr<MidiEvent> MidiInputPort::takeEvent()
 {
     if (!m_open)
         return nullptr;
     return m_driver->queue.take();
 }
 
-void TMidiInput::notifyWindowThread()
+void MidiInputPort::notifyWindowThread()
 {
     QMetaObject::invokeMethod(this, [this] { deliverQueuedEvents(); }, Qt::QueuedConnection);
 }
 
-void TMidiInput::deliverQueuedEvents()
+void MidiInputPort::deliverQueuedEvents()
 {
     // Lowered before looking, so an event queued from here on posts anew.
     m_driver->notificationPending.store(false);
@@ -250,12 +250,12 @@ void TMidiInput::deliverQueuedEvents()
     OnMidiInput(this);
 }
 
-TMidiOutput::TMidiOutput(MidiBackend& backend)
+MidiOutputPort::MidiOutputPort(MidiBackend& backend)
     : m_backend(backend)
 {
 }
 
-QString TMidiOutput::ProductName() const
+QString MidiOutputPort::productName() const
 {
     if (!m_nameKnown) {
         m_nameKnown = true;
@@ -264,7 +264,7 @@ QString TMidiOutput::ProductName() const
     return m_productName;
 }
 
-TMidiOutput::~TMidiOutput()
+MidiOutputPort::~MidiOutputPort()
 {
     if (!m_open)
         return;
@@ -274,12 +274,12 @@ TMidiOutput::~TMidiOutput()
     }
 }
 
-int TMidiOutput::NumDevs() const
+int MidiOutputPort::deviceCount() const
 {
-    return static_cast<int>(DeviceNames().size());
+    return static_cast<int>(deviceNames().size());
 }
 
-QStringList TMidiOutput::DeviceNames() const
+QStringList MidiOutputPort::deviceNames() const
 {
     try {
         return m_backend.outputNames();
@@ -288,10 +288,10 @@ QStringList TMidiOutput::DeviceNames() const
     }
 }
 
-void TMidiOutput::setDeviceID(int id)
+void MidiOutputPort::setDeviceId(int id)
 {
     if (m_open)
-        throw EMidiOutputError(QStringLiteral("Change to DeviceID while device was open"));
+        throw MidiOutputError(QStringLiteral("Change to DeviceID while device was open"));
     if (id == MidiMapper) {
         m_deviceId = id;
         m_productName = m_backend.mapperName();
@@ -300,16 +300,16 @@ void TMidiOutput::setDeviceID(int id)
     }
     const QStringList names = m_backend.outputNames();
     if (id < 0 || id >= names.size())
-        throw EMidiOutputError(QStringLiteral("Invalid device ID"));
+        throw MidiOutputError(QStringLiteral("Invalid device ID"));
     m_deviceId = id;
     m_productName = names[id];
     m_nameKnown = true;
 }
 
-void TMidiOutput::setProductName(const QString& name)
+void MidiOutputPort::setProductName(const QString& name)
 {
     if (m_open)
-        throw EMidiOutputError(QStringLiteral("Change to ProductName while device was open"));
+        throw MidiOutputError(QStringLiteral("Change to ProductName while device was open"));
     const QString mapper = m_backend.mapperName();
     if (name == mapper) {
         m_deviceId = MidiMapper;
@@ -320,13 +320,13 @@ void TMidiOutput::setProductName(const QString& name)
     const QStringList names = m_backend.outputNames();
     const int id = static_cast<int>(names.indexOf(name));
     if (id < 0)
-        throw EMidiOutputError(QStringLiteral("MIDI output Device ") + name + QStringLiteral(" not installed"));
+        throw MidiOutputError(QStringLiteral("MIDI output Device ") + name + QStringLiteral(" not installed"));
     m_deviceId = id;
     m_productName = names[id];
     m_nameKnown = true;
 }
 
-bool TMidiOutput::Open()
+bool MidiOutputPort::open()
 {
     if (m_open)
         return true;
@@ -338,48 +338,48 @@ bool TMidiOutput::Open()
     return m_open;
 }
 
-void TMidiOutput::Close()
+void MidiOutputPort::close()
 {
     if (!m_open)
         return;
     try {
         m_backend.closeOutput();
     } catch (const std::exception& e) {
-        throw EMidiOutputError(textOf(e));
+        throw MidiOutputError(textOf(e));
     }
     m_open = false;
 }
 
-void TMidiOutput::PutShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
+void MidiOutputPort::sendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
 {
     if (!m_open)
-        throw EMidiOutputError(QString::fromLatin1(OutputNotOpenText));
+        throw MidiOutputError(QString::fromLatin1(OutputNotOpenText));
     const int length = shortMessageLength(status);
     if (length == 0)
-        throw EMidiOutputError(QString::fromLatin1(InvalidMessageText));
+        throw MidiOutputError(QString::fromLatin1(InvalidMessageText));
     // A data byte with its top bit set would read as a new status and throw
     // the receiver out of step.
     const std::array<std::uint8_t, 3> bytes{status, static_cast<std::uint8_t>(data1 & 0x7F), static_cast<std::uint8_t>(data2 & 0x7F)};
     send(std::span(bytes.data(), static_cast<std::size_t>(length)));
 }
 
-void TMidiOutput::PutMidiEvent(const TMyMidiEvent& event)
+void MidiOutputPort::sendEvent(const MidiEvent& event)
 {
     if (!m_open)
-        throw EMidiOutputError(QStringLiteral("MIDI Output device not open"));
-    if (event.Sysex.isEmpty()) {
-        PutShort(event.MidiMessage, event.Data1, event.Data2);
+        throw MidiOutputError(QStringLiteral("MIDI Output device not open"));
+    if (event.sysex.isEmpty()) {
+        sendShort(event.status, event.data1, event.data2);
         return;
     }
-    send(std::span(reinterpret_cast<const std::uint8_t*>(event.Sysex.constData()), static_cast<std::size_t>(event.Sysex.size())));
+    send(std::span(reinterpret_cast<const std::uint8_t*>(event.sysex.constData()), static_cast<std::size_t>(event.sysex.size())));
 }
 
-void TMidiOutput::send(std::span<const std::uint8_t> message)
+void MidiOutputPort::send(std::span<const std::uint8_t> message)
 {
     try {
         m_backend.sendOutput(message);
     } catch (const std::exception& e) {
-        throw EMidiOutputError(textOf(e));
+        throw MidiOutputError(textOf(e));
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Error.h"
+#include "core/Error.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -20,20 +20,20 @@ class MidiEventQueue;
 
 // One message from a MIDI input. Sysex holds the bytes of system-exclusive
 // input only; its status is then 0xF0 and both data bytes 0.
-struct TMyMidiEvent {
-    std::uint8_t MidiMessage = 0;
-    std::uint8_t Data1 = 0;
-    std::uint8_t Data2 = 0;
-    std::uint32_t Time = 0;
-    QByteArray Sysex;
+struct MidiEvent {
+    std::uint8_t status = 0;
+    std::uint8_t data1 = 0;
+    std::uint8_t data2 = 0;
+    std::uint32_t time = 0;
+    QByteArray sysex;
 };
 
-class EMidiInputError : public Error {
+class MidiInputError : public Error {
 public:
     using Error::Error;
 };
 
-class EMidiOutputError : public Error {
+class MidiOutputError : public Error {
 public:
     using Error::Error;
 };
@@ -41,36 +41,36 @@ public:
 // The one MIDI input port. Devices are numbered in the order the backend
 // reports them. Incoming messages are queued by the driver's thread; the
 // window thread is told through OnMidiInput and takes them with GetMidiEvent.
-class TMidiInput : public QObject {
+class MidiInputPort : public QObject {
     Q_OBJECT
 public:
     static constexpr int Capacity = 1024;
     static constexpr int SysexBufferSize = 4096;
     static constexpr int SysexBufferCount = 16;
 
-    explicit TMidiInput(MidiBackend& backend, QObject* parent = nullptr);
-    ~TMidiInput() override;
+    explicit MidiInputPort(MidiBackend& backend, QObject* parent = nullptr);
+    ~MidiInputPort() override;
 
-    int NumDevs() const;
-    int DeviceID() const { return m_deviceId; }
-    // Only while closed; throws EMidiInputError otherwise or for a number
+    int deviceCount() const;
+    int deviceId() const { return m_deviceId; }
+    // Only while closed; throws MidiInputError otherwise or for a number
     // that is not below the device count.
-    void setDeviceID(int id);
+    void setDeviceId(int id);
     // Device 0's name until a device is chosen.
-    QString ProductName() const;
+    QString productName() const;
     // Selects the first device whose name is exactly this one.
     void setProductName(const QString& name);
 
     // A failure to open is not reported: the port simply stays closed.
-    void Open();
-    void Start();
-    void Close();
+    void open();
+    void start();
+    void close();
     bool isOpen() const { return m_open; }
 
     // Events waiting in the queue; 0 while closed.
-    int MessageCount() const;
+    int messageCount() const;
     // The oldest queued event; null when none waits.
-    std::unique_ptr<TMyMidiEvent> GetMidiEvent();
+    std::unique_ptr<MidiEvent> takeEvent();
 
     // Called on the window thread after messages were queued, only while the
     // port is open and an event waits.
@@ -95,34 +95,34 @@ private:
 };
 
 // The one MIDI output port. Device -1 is the default mapper.
-class TMidiOutput {
+class MidiOutputPort {
 public:
     static constexpr int MidiMapper = -1;
 
-    explicit TMidiOutput(MidiBackend& backend);
-    ~TMidiOutput();
+    explicit MidiOutputPort(MidiBackend& backend);
+    ~MidiOutputPort();
 
-    int NumDevs() const;
+    int deviceCount() const;
     // The names of devices 0 to count - 1, read without closing the port;
     // empty when the MIDI service cannot be asked.
-    QStringList DeviceNames() const;
-    int DeviceID() const { return m_deviceId; }
-    void setDeviceID(int id);
+    QStringList deviceNames() const;
+    int deviceId() const { return m_deviceId; }
+    void setDeviceId(int id);
     // Device 0's name until a device is chosen.
-    QString ProductName() const;
+    QString productName() const;
     // Candidates are the default mapper, then devices 0 to count - 1.
     void setProductName(const QString& name);
 
     // True and open, or false and closed; never throws.
-    bool Open();
-    void Close();
+    bool open();
+    void close();
     bool isOpen() const { return m_open; }
 
-    // Sends three bytes as one message; throws EMidiOutputError with the
+    // Sends three bytes as one message; throws MidiOutputError with the
     // system's text when the port is closed or the send fails.
-    void PutShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+    void sendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
     // Throws "MIDI Output device not open" on a closed port.
-    void PutMidiEvent(const TMyMidiEvent& event);
+    void sendEvent(const MidiEvent& event);
 
 private:
     void send(std::span<const std::uint8_t> message);

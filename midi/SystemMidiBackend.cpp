@@ -15,7 +15,7 @@ constexpr std::uint8_t SysexStart = 0xF0;
 constexpr std::uint8_t SysexEnd = 0xF7;
 // What the input's sysex buffers hold at most; a longer message has lost
 // pieces on the way.
-constexpr std::size_t MaxSysexBytes = std::size_t{TMidiInput::SysexBufferCount} * TMidiInput::SysexBufferSize;
+constexpr std::size_t MaxSysexBytes = std::size_t{MidiInputPort::SysexBufferCount} * MidiInputPort::SysexBufferSize;
 
 bool isRealTime(std::uint8_t status)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "midi/uUSBClass.h"
+#include "midi/UsbWatcher.h"
 
 #include <QHash>
 #include <QString>

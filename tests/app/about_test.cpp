@@ -1,7 +1,7 @@
 #include "app/Links.h"
-#include "app/PictureBox.h"
-#include "app/Resources.h"
-#include "app/uAbout.h"
+#include "drill/PictureBox.h"
+#include "core/Resources.h"
+#include "app/AboutDialog.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 using notara::app::RecordingLinkOpener;
-using notara::app::TForm2;
+using notara::app::AboutDialog;
 
 namespace {
 
@@ -48,7 +48,7 @@ T* control(QWidget& form, const char* name)
 TEST(AboutWindow, TitleFrameAndControls)
 {
     RecordingLinkOpener opener;
-    TForm2 form(opener);
+    AboutDialog form(opener);
     EXPECT_EQ(form.objectName(), QStringLiteral("Form2"));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Form2"));
     EXPECT_EQ(form.parent(), nullptr);
@@ -81,7 +81,7 @@ TEST(AboutWindow, TitleFrameAndControls)
     EXPECT_EQ(control<QLabel>(form, "lbl1")->font().families().value(0), QStringLiteral("Adobe 黑体 Std R"));
     EXPECT_EQ(control<QLabel>(form, "lbl2")->font().families().value(0), QStringLiteral("创艺繁仿宋"));
 
-    auto* img1 = control<notara::app::PictureBox>(form, "img1");
+    auto* img1 = control<notara::drill::PictureBox>(form, "img1");
     ASSERT_NE(img1, nullptr);
     EXPECT_EQ(img1->geometry(), QRect(24, 16, 65, 65));
     EXPECT_FALSE(img1->autoFillBackground());
@@ -110,14 +110,14 @@ TEST(AboutWindow, OneInstanceReopensModallyWhereItWasLeft)
     };
 
     RecordingLinkOpener opener;
-    std::unique_ptr<TForm2> about;
-    TForm2* first = nullptr;
+    std::unique_ptr<AboutDialog> about;
+    AboutDialog* first = nullptr;
     for (const Opening& o : openings) {
         bool seen = false;
         QTimer::singleShot(0, [&] {
             seen = true;
             // Whatever is checked here, the window is closed so exec returns.
-            TForm2* form = about.get();
+            AboutDialog* form = about.get();
             EXPECT_EQ(QApplication::activeModalWidget(), form);
             EXPECT_TRUE(form->isVisible());
             EXPECT_EQ(form->pos(), o.expectedPlace);
@@ -161,7 +161,7 @@ TEST(AboutWindow, LinkLabelsOpenTheirAddresses)
     for (const ClickCase& c : cases) {
         SCOPED_TRACE(std::string(c.label) + " " + (c.caption ? c.caption : ""));
         RecordingLinkOpener opener;
-        TForm2 form(opener);
+        AboutDialog form(opener);
         form.show();
         if (c.caption)
             control<QLabel>(form, "lbl2")->setText(QString::fromUtf8(c.caption));
@@ -174,7 +174,7 @@ TEST(AboutWindow, LinkLabelsOpenTheirAddresses)
 TEST(AboutWindow, EveryLabelIsWideEnoughForItsText)
 {
     RecordingLinkOpener opener;
-    TForm2 form(opener);
+    AboutDialog form(opener);
     form.show();
     for (const ControlCase& c : ControlCases) {
         SCOPED_TRACE(c.name);

@@ -1,8 +1,8 @@
-#include "app/PictureBox.h"
-#include "app/uMain.h"
+#include "drill/PictureBox.h"
+#include "app/MainWindow.h"
 #include "drill/NotePictures.h"
 #include "drill/Pitch.h"
-#include "keyboard/PianoButton.h"
+#include "keyboard/PianoKey.h"
 #include "midi/MidiPorts.h"
 #include "support/FakePlatform.h"
 
@@ -10,7 +10,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-using notara::app::TMainForm;
+using notara::app::MainWindow;
 using notara::testing::FakePlatform;
 using Bytes = notara::testing::FakeMidiBackend::Bytes;
 using Sent = std::vector<Bytes>;
@@ -26,7 +26,7 @@ struct KeyRig {
     {
         if (outputPresent)
             fake.midi.outputs = {"Synth"};
-        form = std::make_unique<TMainForm>(fake.platform);
+        form = std::make_unique<MainWindow>(fake.platform);
         form->show();
         fake.midi.sent.clear();
     }
@@ -42,12 +42,12 @@ struct KeyRig {
     bool looksPressed(int note)
     {
         const auto& s = form->state();
-        return normalOf(note) == (notara::drill::IsNatural(note) ? s.WhiteKeyDownPicture : s.BlackKeyDownPicture);
+        return normalOf(note) == (notara::drill::isNatural(note) ? s.whiteKeyDownPicture : s.blackKeyDownPicture);
     }
-    QImage namePicture() { return form->findChild<notara::app::PictureBox*>(QStringLiteral("imgNick"))->picture(); }
+    QImage namePicture() { return form->findChild<notara::drill::PictureBox*>(QStringLiteral("imgNick"))->picture(); }
 
     FakePlatform fake;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 // A keymap.conf beside the fake executable.
@@ -72,7 +72,7 @@ TEST(KeyPress, LeftClickSoundsThenClicksThenSilences)
     QTest::mouseRelease(window, Qt::LeftButton, {}, at);
     EXPECT_EQ(rig.fake.midi.sent, (Sent{ProgramChange, AllNotesOff, noteOn(0x3C), AllNotesOff}));
     EXPECT_FALSE(rig.looksPressed(60));
-    EXPECT_EQ(rig.namePicture(), notara::drill::LoadJpegResource(QStringLiteral("yinfu560")))
+    EXPECT_EQ(rig.namePicture(), notara::drill::loadNotePicture(QStringLiteral("yinfu560")))
         << "the click reached the idle run";
 }
 
@@ -119,7 +119,7 @@ TEST(KeyPress, RightClickDoesNothing)
 TEST(KeyPress, ClosedPortShowsTheKeyAndSendsNothing)
 {
     KeyRig rig(false);
-    ASSERT_FALSE(rig.form->state().MidiOutputOpen);
+    ASSERT_FALSE(rig.form->state().midiOutputOpen);
     QWindow* window = rig.form->windowHandle();
     const QPoint at = rig.centreOf(60);
     QTest::mouseMove(window, at);
@@ -128,7 +128,7 @@ TEST(KeyPress, ClosedPortShowsTheKeyAndSendsNothing)
     QTest::mouseRelease(window, Qt::LeftButton, {}, at);
     EXPECT_TRUE(rig.fake.midi.sent.empty());
     EXPECT_TRUE(rig.fake.dialogs.shown.empty());
-    EXPECT_EQ(rig.namePicture(), notara::drill::LoadJpegResource(QStringLiteral("yinfu560")));
+    EXPECT_EQ(rig.namePicture(), notara::drill::loadNotePicture(QStringLiteral("yinfu560")));
 }
 
 TEST(KeyPress, RejectedSendShowsTheErrorAfterThePictureChanged)
@@ -137,7 +137,7 @@ TEST(KeyPress, RejectedSendShowsTheErrorAfterThePictureChanged)
     rig.fake.midi.sendThrows = true;
     EXPECT_THROW(rig.form->actKeyMouseDownExecute(rig.form->keyButton(60), Qt::LeftButton,
                                                   notara::keyboard::ShiftFlag::Left, -1, -1),
-                 notara::midi::EMidiOutputError);
+                 notara::midi::MidiOutputError);
     EXPECT_TRUE(rig.looksPressed(60));
     EXPECT_TRUE(rig.fake.midi.sent.empty());
     // Through the key's own signal the error reaches the standard error box.
@@ -171,7 +171,7 @@ TEST(KeyPress, ABoxThatTookTheReleaseLeavesTheKeyAtRestUnderThePointer)
     auto* key = rig.form->keyButton(60);
     EXPECT_FALSE(rig.looksPressed(60));
     EXPECT_EQ(key->pressState(), notara::keyboard::PressState::Up);
-    EXPECT_EQ(key->currentPicture(), rig.form->state().WhiteKeyPicture) << "drawn at rest, not with the pressed face";
+    EXPECT_EQ(key->currentPicture(), rig.form->state().whiteKeyPicture) << "drawn at rest, not with the pressed face";
 }
 
 TEST(KeyPress, NotAKeyOrNotTheLeftButtonIsIgnored)
@@ -220,9 +220,9 @@ TEST(ComputerKeyboard, KeysNeverAnswerTheDrill)
     rig.form->actStartExecute();
     rig.form->tmrShowAnswerTimer();
     // A target the default map reaches, so the check below means something.
-    while (rig.form->state().TargetNote > 67)
+    while (rig.form->state().targetNote > 67)
         rig.form->tmrShowAnswerTimer();
-    const int target = rig.form->state().TargetNote;
+    const int target = rig.form->state().targetNote;
     rig.fake.midi.sent.clear();
     int pressed = 0;
     for (int code = 0; code < 223; ++code) {
@@ -234,7 +234,7 @@ TEST(ComputerKeyboard, KeysNeverAnswerTheDrill)
     }
     ASSERT_GT(pressed, 0);
     EXPECT_EQ(rig.fake.midi.sent[2], noteOn(target)) << "the key was pressed and sounded";
-    EXPECT_EQ(rig.form->state().RightCount, 0);
+    EXPECT_EQ(rig.form->state().rightCount, 0);
     EXPECT_TRUE(rig.form->findChild<QWidget*>(QStringLiteral("pngBtnShow"))->isHidden());
 }
 
@@ -243,7 +243,7 @@ TEST(ComputerKeyboard, MapFileBesideTheExecutable)
     FakePlatform fake;
     fake.midi.outputs = {"Synth"};
     writeKeyMap(fake, "[Map]\n70=5\n65=999\n66=abc\n");
-    TMainForm form(fake.platform);
+    MainWindow form(fake.platform);
     fake.midi.sent.clear();
     form.FormKeyDown(70);
     EXPECT_EQ(fake.midi.sent.back(), noteOn(41));
@@ -279,7 +279,7 @@ TEST_P(KeysOfTheirOwn, PlayOnlyWhatTheMapGivesThem)
     FakePlatform fake;
     fake.midi.outputs = {"Synth"};
     writeKeyMap(fake, "[Map]\n0=5\n98=20\n");
-    TMainForm form(fake.platform);
+    MainWindow form(fake.platform);
     form.show();
     fake.midi.sent.clear();
     QTest::keyPress(&form, c.key, c.modifiers);

@@ -1,12 +1,12 @@
 // A thousand practice runs in one window, as a learner who leaves the program
 // open all day would play them: memory must not creep, and after the last run
 // the window must be as idle as after the first.
-#include "app/PictureBox.h"
-#include "app/uMain.h"
+#include "drill/PictureBox.h"
+#include "app/MainWindow.h"
 #include "drill/NotePictures.h"
 #include "drill/Pitch.h"
 #include "drill/PracticeRun.h"
-#include "keyboard/PianoButton.h"
+#include "keyboard/PianoKey.h"
 #include "support/FakePlatform.h"
 
 #include <QApplication>
@@ -27,9 +27,9 @@
 #endif
 #endif
 
-using notara::app::PictureBox;
-using notara::app::TMainForm;
-using notara::keyboard::TPianoButton;
+using notara::drill::PictureBox;
+using notara::app::MainWindow;
+using notara::keyboard::PianoKey;
 using notara::testing::FakeMidiBackend;
 using notara::testing::FakePlatform;
 
@@ -85,7 +85,7 @@ struct LongRunRig {
         fake.platform.midi = &midi;
         // Not shown: on the offscreen platform every repaint of a key or the
         // mark would flush the whole window, and 1,000 runs would take minutes.
-        form = std::make_unique<TMainForm>(fake.platform);
+        form = std::make_unique<MainWindow>(fake.platform);
         // The name panel slides open after start-up; let it arrive first.
         QTimer* slide = timer("tmrShowNick");
         for (int step = 0; step < 10000 && slide->isActive(); ++step)
@@ -100,13 +100,13 @@ struct LongRunRig {
     // Down, judged, up: what a mouse click on the key does.
     void click(int note)
     {
-        TPianoButton* key = form->keyButton(note);
+        PianoKey* key = form->keyButton(note);
         form->actKeyMouseDownExecute(key, Qt::LeftButton, notara::keyboard::ShiftFlag::Left, 5, 5);
         form->actKeyDownExecute(key);
         form->actKeyMouseUpExecute(key, Qt::LeftButton, notara::keyboard::ShiftFlag::Left, 5, 5);
     }
 
-    int wrongNote() { return state().TargetNote == 60 ? 61 : 60; }
+    int wrongNote() { return state().targetNote == 60 ? 61 : 60; }
 
     // One run of 100 notes; returns the notes judged and the right answers.
     std::pair<int, int> playRun(int run)
@@ -116,10 +116,10 @@ struct LongRunRig {
         form->tmrShowAnswerTimer();
         int judged = 0;
         int right = 0;
-        while (state().Practising && judged <= notara::drill::PracticeRun::TurnsPerRun) {
+        while (state().practising && judged <= notara::drill::PracticeRun::TurnsPerRun) {
             switch ((run + judged) % 4) {
             case 0:
-                click(state().TargetNote);
+                click(state().targetNote);
                 ++right;
                 break;
             case 1:
@@ -142,7 +142,7 @@ struct LongRunRig {
 
     FakePlatform fake;
     CountingMidiBackend midi;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 } // namespace
@@ -150,7 +150,7 @@ struct LongRunRig {
 TEST(LongRun, AThousandRunsLeaveTheWindowAsTheFirstDid)
 {
     LongRunRig rig;
-    ASSERT_TRUE(rig.state().MidiOutputOpen);
+    ASSERT_TRUE(rig.state().midiOutputOpen);
     const int outputOpensAtStart = rig.midi.outputOpens;
     const int outputClosesAtStart = rig.midi.closeOutputCalls;
     const int inputOpensAtStart = rig.midi.inputOpens;
@@ -162,7 +162,7 @@ TEST(LongRun, AThousandRunsLeaveTheWindowAsTheFirstDid)
     for (int run = 0; run < Runs; ++run) {
         const auto [judged, right] = rig.playRun(run);
         ASSERT_EQ(judged, notara::drill::PracticeRun::TurnsPerRun) << "run " << run;
-        ASSERT_FALSE(rig.state().Practising) << "run " << run << " did not stop itself";
+        ASSERT_FALSE(rig.state().practising) << "run " << run << " did not stop itself";
         ASSERT_EQ(rig.label("lblScore")->text(), QString::number(right)) << "run " << run;
         ASSERT_EQ(rig.label("lblWrong")->text(), QString::number(judged - right)) << "run " << run;
         if (run == 0)
@@ -184,7 +184,7 @@ TEST(LongRun, AThousandRunsLeaveTheWindowAsTheFirstDid)
         EXPECT_FALSE(timer->isActive()) << timer->objectName().toStdString() << " still runs";
 
     // Still the one output port opened at start-up, and no other port.
-    EXPECT_TRUE(rig.state().MidiOutputOpen);
+    EXPECT_TRUE(rig.state().midiOutputOpen);
     EXPECT_TRUE(rig.midi.outputOpen);
     EXPECT_EQ(rig.midi.outputOpens, outputOpensAtStart);
     EXPECT_EQ(rig.midi.closeOutputCalls, outputClosesAtStart);
@@ -194,19 +194,19 @@ TEST(LongRun, AThousandRunsLeaveTheWindowAsTheFirstDid)
 
     // No key drawn pressed.
     for (int note = notara::drill::LowestNote; note <= notara::drill::HighestNote; ++note) {
-        const QImage& rest = notara::drill::IsNatural(note) ? rig.state().WhiteKeyPicture
-                                                            : rig.state().BlackKeyPicture;
+        const QImage& rest = notara::drill::isNatural(note) ? rig.state().whiteKeyPicture
+                                                            : rig.state().blackKeyPicture;
         EXPECT_TRUE(rig.form->keyButton(note)->imageNormal() == rest) << "key " << note << " is drawn pressed";
     }
 
     // The idle display: start skin, idle pictures, no mark.
-    auto* button = rig.form->findChild<TPianoButton*>(QStringLiteral("pngBtnStart"));
-    auto* startSkin = rig.form->findChild<TPianoButton*>(QStringLiteral("pngBtnStartSel"));
+    auto* button = rig.form->findChild<PianoKey*>(QStringLiteral("pngBtnStart"));
+    auto* startSkin = rig.form->findChild<PianoKey*>(QStringLiteral("pngBtnStartSel"));
     EXPECT_TRUE(button->imageNormal() == startSkin->imageNormal());
     auto* staff = rig.form->findChild<PictureBox*>(QStringLiteral("imgYinfu"));
     auto* name = rig.form->findChild<PictureBox*>(QStringLiteral("imgNick"));
-    EXPECT_TRUE(staff->picture() == notara::drill::LoadJpegResource(QStringLiteral("STOP")));
-    EXPECT_TRUE(name->picture() == notara::drill::LoadJpegResource(QStringLiteral("START")));
+    EXPECT_TRUE(staff->picture() == notara::drill::loadNotePicture(QStringLiteral("STOP")));
+    EXPECT_TRUE(name->picture() == notara::drill::loadNotePicture(QStringLiteral("START")));
     EXPECT_TRUE(rig.form->findChild<QWidget*>(QStringLiteral("pngBtnShow"))->isHidden());
 
 #ifdef NOTARA_SANITIZED

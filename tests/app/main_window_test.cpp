@@ -1,9 +1,9 @@
 #include "app/ApplicationTitle.h"
-#include "app/Error.h"
-#include "app/PictureBox.h"
-#include "app/uMain.h"
+#include "core/Error.h"
+#include "drill/PictureBox.h"
+#include "app/MainWindow.h"
 #include "drill/NotePictures.h"
-#include "keyboard/PianoButton.h"
+#include "keyboard/PianoKey.h"
 #include "support/FakePlatform.h"
 
 #include <QAction>
@@ -15,12 +15,12 @@
 #include <gtest/gtest.h>
 
 using notara::app::DialogIcon;
-using notara::app::TMainForm;
+using notara::app::MainWindow;
 using notara::testing::FakePlatform;
 
 namespace {
 
-QAction* action(TMainForm& form, const char* name)
+QAction* action(MainWindow& form, const char* name)
 {
     auto* found = form.findChild<QAction*>(QLatin1String(name));
     EXPECT_NE(found, nullptr) << name;
@@ -28,7 +28,7 @@ QAction* action(TMainForm& form, const char* name)
 }
 
 template <typename T = QWidget>
-T* control(TMainForm& form, const char* name)
+T* control(MainWindow& form, const char* name)
 {
     auto* found = form.findChild<T*>(QLatin1String(name));
     EXPECT_NE(found, nullptr) << name;
@@ -53,8 +53,8 @@ TEST_P(MainWindowOnScreen, SizeClassWidthPlaceAndScoreColumn)
 {
     const ScreenCase c = GetParam();
     FakePlatform fake(c.screen);
-    TMainForm form(fake.platform);
-    EXPECT_EQ(form.state().SizeClass, c.sizeClass);
+    MainWindow form(fake.platform);
+    EXPECT_EQ(form.state().sizeClass, c.sizeClass);
     EXPECT_EQ(form.width(), c.width);
     EXPECT_EQ(form.x(), c.left);
     EXPECT_EQ(form.y(), c.top);
@@ -65,10 +65,10 @@ TEST_P(MainWindowOnScreen, SizeClassWidthPlaceAndScoreColumn)
     EXPECT_EQ(control(form, "pngBtnWrong")->x(), c.width - 60);
 
     // The client area ends at the keys' bottom edge, the strip hidden below it.
-    EXPECT_EQ(form.state().WhiteKeyHeight, c.whiteKeyHeight);
+    EXPECT_EQ(form.state().whiteKeyHeight, c.whiteKeyHeight);
     EXPECT_EQ(form.clientArea()->height(), 330 + c.whiteKeyHeight);
-    EXPECT_EQ(form.state().TallHeight - form.state().ShortHeight, c.stripHeight);
-    EXPECT_EQ(form.height(), form.state().ShortHeight);
+    EXPECT_EQ(form.state().tallHeight - form.state().shortHeight, c.stripHeight);
+    EXPECT_EQ(form.height(), form.state().shortHeight);
     EXPECT_TRUE(fake.dialogs.shown.empty());
 
     // With the panel open, every control lies inside the window and none
@@ -104,23 +104,23 @@ INSTANTIATE_TEST_SUITE_P(Screens, MainWindowOnScreen,
 TEST(MainWindow, TitleFrameAndIdleState)
 {
     FakePlatform fake;
-    TMainForm form(fake.platform);
+    MainWindow form(fake.platform);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Notarav1.0 Beta"));
     EXPECT_EQ(notara::app::applicationTitle(), QStringLiteral("Notarav1.0 Beta"));
     EXPECT_FALSE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(form.windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_EQ(form.state().AppDir, fake.folder.path() + QLatin1Char('/'));
+    EXPECT_EQ(form.state().appDir, fake.folder.path() + QLatin1Char('/'));
 
     EXPECT_EQ(control<QLabel>(form, "lblScore")->text(), QStringLiteral("0"));
     EXPECT_EQ(control<QLabel>(form, "lblWrong")->text(), QStringLiteral("0"));
     EXPECT_EQ(control<QLabel>(form, "lblMidiStatus")->text(), notara::midi::MidiConnection::noKeyboardText())
         << "no MIDI device at all";
     EXPECT_TRUE(control(form, "pngBtnShow")->isHidden());
-    EXPECT_EQ(control<notara::app::PictureBox>(form, "imgYinfu")->picture(),
-              notara::drill::LoadJpegResource(QStringLiteral("STOP")));
-    EXPECT_EQ(control<notara::app::PictureBox>(form, "imgNick")->picture(),
-              notara::drill::LoadJpegResource(QStringLiteral("START")));
+    EXPECT_EQ(control<notara::drill::PictureBox>(form, "imgYinfu")->picture(),
+              notara::drill::loadNotePicture(QStringLiteral("STOP")));
+    EXPECT_EQ(control<notara::drill::PictureBox>(form, "imgNick")->picture(),
+              notara::drill::loadNotePicture(QStringLiteral("START")));
 
     struct TimerCase {
         const char* name;
@@ -141,7 +141,7 @@ TEST(MainWindow, TitleFrameAndIdleState)
 TEST(MainWindow, MenuBarItemsInOrder)
 {
     FakePlatform fake;
-    TMainForm form(fake.platform);
+    MainWindow form(fake.platform);
     struct MenuCase {
         const char* menu;
         const char* caption;
@@ -176,7 +176,7 @@ TEST(MainWindow, MenuBarItemsInOrder)
 TEST(MainWindow, RadioGroupsTagsAndToggles)
 {
     FakePlatform fake;
-    TMainForm form(fake.platform);
+    MainWindow form(fake.platform);
     const std::pair<const char*, int> tags[] = {{"cap0", 0}, {"cap1", 1}, {"cap5", 5}, {"cap11", 11}, {"cap16", 16},
                                                 {"speedn2", 2}, {"speedn9", 9}, {"speedn300", 300}};
     for (auto [name, tag] : tags)
@@ -191,18 +191,18 @@ TEST(MainWindow, RadioGroupsTagsAndToggles)
     action(form, "speedn5")->trigger();
     EXPECT_TRUE(action(form, "speedn5")->isChecked());
     EXPECT_FALSE(action(form, "speedn4")->isChecked());
-    EXPECT_EQ(form.state().SpeedSeconds, 5);
+    EXPECT_EQ(form.state().speedSeconds, 5);
 
     action(form, "cap14")->trigger();
     EXPECT_TRUE(action(form, "cap14")->isChecked());
     EXPECT_FALSE(action(form, "cap0")->isChecked());
-    EXPECT_EQ(form.state().Chapter, 14);
+    EXPECT_EQ(form.state().chapter, 14);
 }
 
 TEST(MainWindow, RunningStateSwitchesTheFileMenu)
 {
     FakePlatform fake;
-    TMainForm form(fake.platform);
+    MainWindow form(fake.platform);
     const auto enabled = [&] {
         return std::tuple(action(form, "actStart")->isEnabled(), action(form, "actStop")->isEnabled(),
                           action(form, "actExit")->isEnabled());
@@ -217,7 +217,7 @@ TEST(MainWindow, RunningStateSwitchesTheFileMenu)
 TEST(MainWindow, ErrorInAHandlerIsShownAndTheProgramCarriesOn)
 {
     FakePlatform fake;
-    TMainForm form(fake.platform);
+    MainWindow form(fake.platform);
     form.guarded([] { throw notara::Error(QStringLiteral("Invalid device ID")); });
     form.guarded([] { throw notara::Error(QStringLiteral("Unable to write to /x/Notara.ini.")); });
     ASSERT_EQ(fake.dialogs.shown.size(), 2u);
@@ -229,7 +229,7 @@ TEST(MainWindow, ErrorInAHandlerIsShownAndTheProgramCarriesOn)
 TEST(MainWindow, ExitClosesTheWindow)
 {
     FakePlatform fake;
-    TMainForm form(fake.platform);
+    MainWindow form(fake.platform);
     form.show();
     ASSERT_TRUE(form.isVisible());
     action(form, "actExit")->trigger();
@@ -239,7 +239,7 @@ TEST(MainWindow, ExitClosesTheWindow)
 TEST(MainWindow, PicturesOpenTheShopAlsoDuringARun)
 {
     FakePlatform fake;
-    TMainForm form(fake.platform);
+    MainWindow form(fake.platform);
     form.show();
     form.actStartExecute();
     form.tmrShowAnswerTimer();
@@ -256,13 +256,13 @@ TEST(MainWindow, PicturesOpenTheShopAlsoDuringARun)
     QTest::mouseClick(window, Qt::LeftButton, {}, nameAt);
     EXPECT_EQ(fake.links.opened, QStringList({"https://shop.example.com/?asker=Notara",
                                               "https://item.example.com/item.htm?id=100000&asker=Notara"}));
-    EXPECT_TRUE(form.state().Practising) << "the run goes on";
+    EXPECT_TRUE(form.state().practising) << "the run goes on";
 }
 
 TEST(MainWindow, UpdateNoticeShownOncePerMessageAfterARequest)
 {
     FakePlatform fake;
-    TMainForm form(fake.platform);
+    MainWindow form(fake.platform);
     form.WMUpdateDone();
     EXPECT_TRUE(fake.dialogs.shown.empty()) << "no request, nothing shown";
     action(form, "N28")->trigger();

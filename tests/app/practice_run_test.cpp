@@ -1,8 +1,8 @@
-#include "app/PictureBox.h"
-#include "app/uMain.h"
+#include "drill/PictureBox.h"
+#include "app/MainWindow.h"
 #include "drill/NotePictures.h"
 #include "drill/Pitch.h"
-#include "keyboard/PianoButton.h"
+#include "keyboard/PianoKey.h"
 #include "support/FakePlatform.h"
 
 #include <QAction>
@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-using notara::app::TMainForm;
+using notara::app::MainWindow;
 using notara::testing::FakePlatform;
 using Bytes = notara::testing::FakeMidiBackend::Bytes;
 
@@ -21,7 +21,7 @@ struct RunRig {
     RunRig()
     {
         fake.midi.outputs = {"Synth"};
-        form = std::make_unique<TMainForm>(fake.platform);
+        form = std::make_unique<MainWindow>(fake.platform);
         fake.midi.sent.clear();
     }
 
@@ -30,35 +30,35 @@ struct RunRig {
     QWidget* widget(const char* name) { return form->findChild<QWidget*>(QLatin1String(name)); }
     const notara::drill::DrillState& state() { return form->state(); }
     void click(int note) { form->actKeyDownExecute(form->keyButton(note)); }
-    int wrongNote() { return state().TargetNote == 60 ? 61 : 60; }
+    int wrongNote() { return state().targetNote == 60 ? 61 : 60; }
 
     // What a learner sees and what runs, in one line.
     QString summary()
     {
-        auto* mark = form->findChild<notara::keyboard::TPianoButton*>(QStringLiteral("pngBtnShow"));
-        auto* right = form->findChild<notara::keyboard::TPianoButton*>(QStringLiteral("pngBtnRight"));
+        auto* mark = form->findChild<notara::keyboard::PianoKey*>(QStringLiteral("pngBtnShow"));
+        auto* right = form->findChild<notara::keyboard::PianoKey*>(QStringLiteral("pngBtnRight"));
         const QString markText = mark->isHidden() ? "-" : (mark->imageNormal() == right->imageNormal() ? "right" : "wrong");
         return QStringLiteral("right %1 wrong %2 turn %3 | labels %4/%5 | mark %6 | advance %7 answer %8")
-            .arg(state().RightCount)
-            .arg(state().WrongCount)
-            .arg(state().TurnCount)
+            .arg(state().rightCount)
+            .arg(state().wrongCount)
+            .arg(state().turnCount)
             .arg(label("lblScore")->text(), label("lblWrong")->text(), markText)
             .arg(timer("tmrShowAnswer")->isActive() ? "on" : "off",
                  timer("tmrShowYinFu")->isActive() ? "on" : "off");
     }
 
     FakePlatform fake;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 QImage pressedSkin(const notara::drill::DrillState& state, int note)
 {
-    return notara::drill::IsNatural(note) ? state.WhiteKeyDownPicture : state.BlackKeyDownPicture;
+    return notara::drill::isNatural(note) ? state.whiteKeyDownPicture : state.blackKeyDownPicture;
 }
 
 QImage restSkin(const notara::drill::DrillState& state, int note)
 {
-    return notara::drill::IsNatural(note) ? state.WhiteKeyPicture : state.BlackKeyPicture;
+    return notara::drill::isNatural(note) ? state.whiteKeyPicture : state.blackKeyPicture;
 }
 
 } // namespace
@@ -104,7 +104,7 @@ TEST(PracticeRun, WalksTheStateTable)
         if (action == "start")
             rig.form->findChild<QAction*>(QStringLiteral("actStart"))->trigger();
         else if (action == "target")
-            rig.click(rig.state().TargetNote);
+            rig.click(rig.state().targetNote);
         else if (action == "wrong")
             rig.click(rig.wrongNote());
         else if (action == "timeout")
@@ -123,7 +123,7 @@ TEST(PracticeRun, TimeOutPressesTheRightKeyAndTheAdvanceReleasesIt)
     RunRig rig;
     rig.form->actStartExecute();
     rig.form->tmrShowAnswerTimer();
-    const int target = rig.state().TargetNote;
+    const int target = rig.state().targetNote;
     rig.fake.midi.sent.clear();
     rig.form->tmrShowYinFuTimer();
     EXPECT_EQ(rig.fake.midi.sent, (std::vector<Bytes>{{0xC0, 0x00}, {0xB0, 0x7B, 0x00},
@@ -134,7 +134,7 @@ TEST(PracticeRun, TimeOutPressesTheRightKeyAndTheAdvanceReleasesIt)
     rig.form->tmrShowAnswerTimer();
     EXPECT_EQ(rig.fake.midi.sent, (std::vector<Bytes>{{0xB0, 0x7B, 0x00}}));
     EXPECT_EQ(rig.form->keyButton(target)->imageNormal(), restSkin(rig.state(), target));
-    EXPECT_EQ(rig.state().WrongCount, 1);
+    EXPECT_EQ(rig.state().wrongCount, 1);
 }
 
 // A stop in the 200 ms after a time-out: no later advance will release the
@@ -149,7 +149,7 @@ TEST_P(StopWhileRevealing, ReleasesTheKeyAndHidesTheMark)
     rig.form->tmrShowAnswerTimer();
     rig.click(rig.wrongNote()); // the mark shows
     rig.form->tmrShowAnswerTimer();
-    const int target = rig.state().TargetNote;
+    const int target = rig.state().targetNote;
     rig.form->tmrShowYinFuTimer();
     ASSERT_EQ(rig.form->keyButton(target)->imageNormal(), pressedSkin(rig.state(), target));
     rig.click(rig.wrongNote());
@@ -169,7 +169,7 @@ TEST_P(StopWhileRevealing, ReleasesTheKeyAndHidesTheMark)
     EXPECT_EQ(rig.fake.midi.sent, (std::vector<Bytes>{{0xB0, 0x7B, 0x00}}));
     EXPECT_EQ(rig.form->keyButton(target)->imageNormal(), restSkin(rig.state(), target));
     EXPECT_TRUE(rig.widget("pngBtnShow")->isHidden()) << "the mark is gone with the run";
-    EXPECT_FALSE(rig.state().Practising);
+    EXPECT_FALSE(rig.state().practising);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, StopWhileRevealing, ::testing::Values("menu", "button", "closingTheWindow"));
@@ -180,7 +180,7 @@ TEST(PracticeRun, StopAfterTheRevealWasAnsweredSendsNoSecondRelease)
     rig.form->actStartExecute();
     rig.form->tmrShowAnswerTimer();
     rig.form->tmrShowYinFuTimer();
-    rig.click(rig.state().TargetNote); // right, in the 200 ms after the time-out
+    rig.click(rig.state().targetNote); // right, in the 200 ms after the time-out
     rig.fake.midi.sent.clear();
     rig.form->actStopExecute();
     EXPECT_TRUE(rig.fake.midi.sent.empty()) << "the learner's own release lifts that key";
@@ -191,12 +191,12 @@ TEST(PracticeRun, WrongClickDoesNotShowTheRightKey)
     RunRig rig;
     rig.form->actStartExecute();
     rig.form->tmrShowAnswerTimer();
-    const int target = rig.state().TargetNote;
+    const int target = rig.state().targetNote;
     rig.click(rig.wrongNote());
     EXPECT_FALSE(rig.form->keyButton(target)->imageNormal() == pressedSkin(rig.state(), target));
     rig.fake.midi.sent.clear();
     rig.form->tmrShowAnswerTimer();
-    EXPECT_EQ(rig.state().WrongCount, 1);
+    EXPECT_EQ(rig.state().wrongCount, 1);
     EXPECT_EQ(rig.fake.midi.sent, (std::vector<Bytes>{{0xB0, 0x7B, 0x00}})) << "the release is all that is sent";
 }
 
@@ -210,17 +210,17 @@ TEST(PracticeRun, JudgesExactlyOneHundredNotesThenStopsItself)
     EXPECT_FALSE(start->isEnabled());
     EXPECT_TRUE(stop->isEnabled());
     EXPECT_FALSE(exit->isEnabled());
-    auto* button = rig.form->findChild<notara::keyboard::TPianoButton*>(QStringLiteral("pngBtnStart"));
-    auto* stopSkin = rig.form->findChild<notara::keyboard::TPianoButton*>(QStringLiteral("pngBtnStartNoSel"));
-    auto* startSkin = rig.form->findChild<notara::keyboard::TPianoButton*>(QStringLiteral("pngBtnStartSel"));
+    auto* button = rig.form->findChild<notara::keyboard::PianoKey*>(QStringLiteral("pngBtnStart"));
+    auto* stopSkin = rig.form->findChild<notara::keyboard::PianoKey*>(QStringLiteral("pngBtnStartNoSel"));
+    auto* startSkin = rig.form->findChild<notara::keyboard::PianoKey*>(QStringLiteral("pngBtnStartSel"));
     EXPECT_EQ(button->imageNormal(), stopSkin->imageNormal());
 
     int judged = 0;
     rig.form->tmrShowAnswerTimer();
-    while (rig.state().Practising && judged < 200) {
+    while (rig.state().practising && judged < 200) {
         // Every third note is answered right, the others time out.
         if (judged % 3 == 0)
-            rig.click(rig.state().TargetNote);
+            rig.click(rig.state().targetNote);
         else
             rig.form->tmrShowYinFuTimer();
         ++judged;
@@ -229,15 +229,15 @@ TEST(PracticeRun, JudgesExactlyOneHundredNotesThenStopsItself)
     EXPECT_EQ(judged, 100);
     EXPECT_EQ(rig.label("lblScore")->text(), QStringLiteral("34"));
     EXPECT_EQ(rig.label("lblWrong")->text(), QStringLiteral("66"));
-    EXPECT_EQ(rig.state().RightCount, 0);
-    EXPECT_EQ(rig.state().TurnCount, 0);
+    EXPECT_EQ(rig.state().rightCount, 0);
+    EXPECT_EQ(rig.state().turnCount, 0);
     EXPECT_TRUE(start->isEnabled());
     EXPECT_FALSE(stop->isEnabled());
     EXPECT_EQ(button->imageNormal(), startSkin->imageNormal());
     EXPECT_FALSE(rig.timer("tmrShowAnswer")->isActive());
     EXPECT_FALSE(rig.timer("tmrShowYinFu")->isActive());
-    auto* staff = rig.form->findChild<notara::app::PictureBox*>(QStringLiteral("imgYinfu"));
-    EXPECT_EQ(staff->picture(), notara::drill::LoadJpegResource(QStringLiteral("STOP"))) << "the 101st note is never seen";
+    auto* staff = rig.form->findChild<notara::drill::PictureBox*>(QStringLiteral("imgYinfu"));
+    EXPECT_EQ(staff->picture(), notara::drill::loadNotePicture(QStringLiteral("STOP"))) << "the 101st note is never seen";
 }
 
 TEST(PracticeRun, SpeedAppliesFromTheNextNote)
@@ -249,7 +249,7 @@ TEST(PracticeRun, SpeedAppliesFromTheNextNote)
     rig.form->findChild<QAction*>(QStringLiteral("speedn300"))->trigger();
     EXPECT_EQ(rig.timer("tmrShowYinFu")->interval(), 4000) << "the note on screen keeps its time";
     EXPECT_TRUE(rig.timer("tmrShowYinFu")->isActive());
-    rig.click(rig.state().TargetNote);
+    rig.click(rig.state().targetNote);
     rig.form->tmrShowAnswerTimer();
     EXPECT_EQ(rig.timer("tmrShowYinFu")->interval(), 300000);
 }
@@ -257,13 +257,13 @@ TEST(PracticeRun, SpeedAppliesFromTheNextNote)
 TEST(PracticeRun, IdleClickShowsTheKeysNameAndCountsNothing)
 {
     RunRig rig;
-    auto* name = rig.form->findChild<notara::app::PictureBox*>(QStringLiteral("imgNick"));
-    auto* staff = rig.form->findChild<notara::app::PictureBox*>(QStringLiteral("imgYinfu"));
+    auto* name = rig.form->findChild<notara::drill::PictureBox*>(QStringLiteral("imgNick"));
+    auto* staff = rig.form->findChild<notara::drill::PictureBox*>(QStringLiteral("imgYinfu"));
     const QImage staffBefore = staff->picture();
     rig.click(61);
-    EXPECT_EQ(name->picture(), notara::drill::LoadJpegResource(QStringLiteral("YINFU561")));
+    EXPECT_EQ(name->picture(), notara::drill::loadNotePicture(QStringLiteral("YINFU561")));
     EXPECT_EQ(staff->picture(), staffBefore);
-    EXPECT_EQ(rig.state().RightCount + rig.state().WrongCount, 0);
+    EXPECT_EQ(rig.state().rightCount + rig.state().wrongCount, 0);
     EXPECT_TRUE(rig.form->findChild<QWidget*>(QStringLiteral("pngBtnShow"))->isHidden());
 }
 
@@ -273,7 +273,7 @@ TEST(PracticeRun, StartButtonStopsARunStartedFromTheMenu)
     rig.form->findChild<QAction*>(QStringLiteral("actStart"))->trigger();
     rig.form->tmrShowAnswerTimer();
     rig.form->pngBtnStartClick();
-    EXPECT_FALSE(rig.state().Practising);
+    EXPECT_FALSE(rig.state().practising);
     EXPECT_FALSE(rig.timer("tmrShowAnswer")->isActive());
 }
 
@@ -292,8 +292,8 @@ TEST(PracticeRun, RejectedSendsNeverStallTheRun)
     EXPECT_EQ(rig.fake.dialogs.shown[0].text, QStringLiteral("The device was removed."));
 
     rig.form->guarded([&] { rig.form->tmrShowAnswerTimer(); });
-    EXPECT_EQ(rig.state().WrongCount, 1);
-    EXPECT_EQ(rig.state().TurnCount, 2);
+    EXPECT_EQ(rig.state().wrongCount, 1);
+    EXPECT_EQ(rig.state().turnCount, 2);
     EXPECT_FALSE(rig.timer("tmrShowAnswer")->isActive());
     EXPECT_TRUE(rig.timer("tmrShowYinFu")->isActive());
     EXPECT_EQ(rig.fake.dialogs.shown.size(), 2u);

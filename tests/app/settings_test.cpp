@@ -1,12 +1,12 @@
 #include "app/Settings.h"
-#include "app/uMain.h"
+#include "app/MainWindow.h"
 #include "support/FakePlatform.h"
 
 #include <QAction>
 #include <QFile>
 #include <gtest/gtest.h>
 
-using notara::app::TMainForm;
+using notara::app::MainWindow;
 using notara::testing::FakePlatform;
 
 namespace {
@@ -29,7 +29,7 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool checked(TMainForm& form, const QString& name)
+bool checked(MainWindow& form, const QString& name)
 {
     auto* action = form.findChild<QAction*>(name);
     return action && action->isChecked();
@@ -63,9 +63,9 @@ TEST_P(SettingsLoad, MenusShowTheStoredValuesAndCloseWritesThemBack)
     if (!c.file.isNull())
         writeFile(iniPath(fake), c.file);
     {
-        TMainForm form(fake.platform);
-        EXPECT_EQ(form.state().SpeedSeconds, c.speed);
-        EXPECT_EQ(form.state().Chapter, c.chapter);
+        MainWindow form(fake.platform);
+        EXPECT_EQ(form.state().speedSeconds, c.speed);
+        EXPECT_EQ(form.state().chapter, c.chapter);
         EXPECT_TRUE(checked(form, c.speedItem));
         EXPECT_TRUE(checked(form, c.chapterItem));
     }
@@ -99,13 +99,13 @@ TEST(Settings, ChoicesReachTheFileAtCloseAndTheNextStart)
 {
     FakePlatform fake;
     {
-        TMainForm form(fake.platform);
+        MainWindow form(fake.platform);
         form.findChild<QAction*>(QStringLiteral("speedn7"))->trigger();
         form.findChild<QAction*>(QStringLiteral("cap4"))->trigger();
         EXPECT_FALSE(QFile::exists(iniPath(fake))) << "nothing is written while the program runs";
     }
     EXPECT_EQ(readFile(iniPath(fake)), QByteArray("[CtrlStatus]\nSpeed=7\nCaption=4\n"));
-    TMainForm next(fake.platform);
+    MainWindow next(fake.platform);
     EXPECT_TRUE(checked(next, "speedn7"));
     EXPECT_TRUE(checked(next, "cap4"));
     EXPECT_FALSE(checked(next, "speedn4"));
@@ -117,7 +117,7 @@ TEST(Settings, UnwritableFolderShowsTheErrorAndTheProgramStillEnds)
     FakePlatform fake;
     fake.platform.executablePath = QStringLiteral("/nonexistent-notara-folder/Notara");
     {
-        TMainForm form(fake.platform);
+        MainWindow form(fake.platform);
     }
     ASSERT_EQ(fake.dialogs.shown.size(), 1u);
     EXPECT_EQ(fake.dialogs.shown[0].text,

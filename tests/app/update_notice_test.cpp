@@ -361,7 +361,7 @@ TEST_F(UpdateNotice, TheToolDeliversTheNoticeToTheWindow)
     GTEST_SKIP() << "the update-notice tool's path is not configured";
 #else
     notara::drill::DrillState state;
-    state.UpdateRequested = true;
+    state.updateRequested = true;
     RecordingDialogs dialogs;
     UpdateNoticeServer server([&] { notara::app::WMUpdateDone(state, dialogs); }, options());
     ASSERT_TRUE(server.listen());
@@ -387,7 +387,7 @@ TEST_F(UpdateNotice, TheToolDeliversTheNoticeToTheWindow)
     }
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("更新完成，已经是最新版本了！"));
-    EXPECT_FALSE(state.UpdateRequested);
+    EXPECT_FALSE(state.updateRequested);
 #endif
 }
 
@@ -403,7 +403,7 @@ public:
     void show(QWidget*, const QString&, const QString& text, DialogIcon) override
     {
         shown.append(text);
-        requestedWhileShown.push_back(m_state.UpdateRequested);
+        requestedWhileShown.push_back(m_state.updateRequested);
     }
     QStringList shown;
     std::vector<bool> requestedWhileShown;
@@ -438,7 +438,7 @@ TEST(UpdateFlow, RequestsRunningChecksAndNotices)
     for (const FlowCase& c : cases) {
         SCOPED_TRACE(std::string(c.steps) + (c.updateRunning ? " while running" : ""));
         notara::drill::DrillState state;
-        state.UpdateRunning = c.updateRunning;
+        state.updateRunning = c.updateRunning;
         RecordingDialogs dialogs;
         int checks = 0;
         for (const char* step = c.steps; *step; ++step) {
@@ -454,8 +454,8 @@ TEST(UpdateFlow, RequestsRunningChecksAndNotices)
         }
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(checks, c.checksStarted);
-        EXPECT_EQ(state.UpdateRequested, c.requestedAfter);
-        EXPECT_EQ(state.UpdateRunning, c.updateRunning);
+        EXPECT_EQ(state.updateRequested, c.requestedAfter);
+        EXPECT_EQ(state.updateRunning, c.updateRunning);
     }
 
     // The request is cleared only once the learner has closed the box.
@@ -465,5 +465,5 @@ TEST(UpdateFlow, RequestsRunningChecksAndNotices)
     EXPECT_EQ(notara::app::WMUpdateDone(state, probe), 1);
     EXPECT_EQ(probe.shown, QStringList {done});
     EXPECT_EQ(probe.requestedWhileShown, std::vector<bool> {true});
-    EXPECT_FALSE(state.UpdateRequested);
+    EXPECT_FALSE(state.updateRequested);
 }

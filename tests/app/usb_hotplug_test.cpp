@@ -1,6 +1,6 @@
-#include "app/uMain.h"
+#include "app/MainWindow.h"
 #include "midi/MidiPorts.h"
-#include "midi/uUSBClass.h"
+#include "midi/UsbWatcher.h"
 #include "support/FakePlatform.h"
 
 #include <QLabel>
@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <functional>
 
-using notara::app::TMainForm;
+using notara::app::MainWindow;
 using notara::midi::MidiConnection;
 using notara::testing::FakePlatform;
 
@@ -34,7 +34,7 @@ struct UsbRig {
             {}};
         fake.usb.devices[{"VID_046D&PID_C077", "1-3"}] = {
             {{"DEVPATH", "/devices/pci0000:00/0000:00:14.0/usb1/1-3"}, {"ID_USB_INTERFACES", ":030102:"}}, {}};
-        form = std::make_unique<TMainForm>(fake.platform);
+        form = std::make_unique<MainWindow>(fake.platform);
     }
 
     QTimer* timer() { return form->findChild<QTimer*>(QStringLiteral("tmrAutoConnMidi")); }
@@ -58,7 +58,7 @@ struct UsbRig {
                                    : status == MidiConnection::noKeyboardText() ? "no keyboard"
                                                                                 : status;
         const bool outputOpen = form->midiOutputPort()->isOpen();
-        const QString output = outputOpen != form->state().MidiOutputOpen ? "mixed" : outputOpen ? "open" : "closed";
+        const QString output = outputOpen != form->state().midiOutputOpen ? "mixed" : outputOpen ? "open" : "closed";
         const bool restarted = wasActive && timer()->isActive() && timer()->remainingTime() > remainingBefore;
         return QStringLiteral("timer %1 | input %2 | output %3 | status %4 | boxes %5")
             .arg(timer()->isActive() ? QStringLiteral("on %1%2").arg(timer()->interval()).arg(restarted ? " restarted" : "")
@@ -68,7 +68,7 @@ struct UsbRig {
     }
 
     FakePlatform fake;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<MainWindow> form;
     bool wasActive = false;
     int remainingBefore = 0;
 };
@@ -149,7 +149,7 @@ TEST(UsbHotPlug, WithoutASourceTheWindowWorksWithoutHotPlug)
     FakePlatform fake;
     fake.platform.usb = nullptr;
     fake.midi.inputs = {"Keystation 61"};
-    TMainForm form(fake.platform);
+    MainWindow form(fake.platform);
     EXPECT_EQ(form.usbWatcher(), nullptr);
     EXPECT_TRUE(form.midiInputPort()->isOpen());
     emit fake.usb.deviceRemoved(Keyboard);
@@ -198,7 +198,7 @@ TEST(UsbHotPlug, TicksWaitWhileABoxOfAnEarlierTickIsOpen)
         fake.platform.dialogs = &dialogs;
         fake.midi.outputs = {"Synth"};
         fake.midi.inputs = {"Keystation 61"};
-        TMainForm form(fake.platform);
+        MainWindow form(fake.platform);
         ASSERT_TRUE(form.midiInputPort()->isOpen());
         auto* timer = form.findChild<QTimer*>(QStringLiteral("tmrAutoConnMidi"));
         dialogs.tick = [timer] { QMetaObject::invokeMethod(timer, "timeout"); };

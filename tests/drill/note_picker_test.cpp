@@ -33,7 +33,7 @@ Sample draw(int chapter, int picks)
     Sample sample;
     for (int i = 0; i < picks; ++i) {
         const Target t = pickTarget(chapter, random);
-        EXPECT_EQ(NoteOfPicture(t.picture), t.note);
+        EXPECT_EQ(noteOfPicture(t.picture), t.note);
         ++sample.perPicture[t.picture];
         ++sample.perNote[t.note];
     }
@@ -72,7 +72,7 @@ TEST_P(PickerChapter, YieldsExactlyTheAcceptedPairsUniformly)
     int expectedPairs = 0;
     for (int style = 1; style <= 4; ++style) {
         for (int note = LowestNote; note <= HighestNote; ++note) {
-            const int picture = PictureNumber(style, note);
+            const int picture = pictureNumber(style, note);
             const bool accepted = chapterAccepts(chapter, note, picture);
             expectedPairs += accepted;
             EXPECT_EQ(sample.perPicture.count(picture) == 1, accepted) << picture;
@@ -141,7 +141,7 @@ TEST(Picker, CodeOutsideTheTableIsDrawnAsChapterZero)
         EXPECT_FALSE(isChapter(chapter));
         MersenneRandom random(7);
         const Target t = pickTarget(chapter, random);
-        EXPECT_TRUE(IsKeyboardNote(t.note));
+        EXPECT_TRUE(isKeyboardNote(t.note));
         EXPECT_GE(t.picture / 100, 1);
         EXPECT_LE(t.picture / 100, 4);
     }

@@ -1,7 +1,7 @@
 // Reads every embedded note picture back and measures what a learner sees:
 // the clef, where the head sits, the stem, ledger lines, the sign, and for the
 // numbered-notation names the digits and octave dots.
-#include "app/Error.h"
+#include "core/Error.h"
 #include "drill/NotePictures.h"
 #include "drill/Pitch.h"
 
@@ -94,8 +94,8 @@ QString spelledName(int picture)
                                                     "F#", "G", "G#", "A", "A#", "B"};
     static const std::array<const char*, 12> flats{"C", "Db", "D", "Eb", "E", "F",
                                                    "Gb", "G", "Ab", "A", "Bb", "B"};
-    const int note = NoteOfPicture(picture);
-    const bool sharpStyle = StyleOfPicture(picture) % 2 == 1;
+    const int note = noteOfPicture(picture);
+    const bool sharpStyle = styleOfPicture(picture) % 2 == 1;
     return QString::fromLatin1((sharpStyle ? sharps : flats)[note % 12]);
 }
 
@@ -106,21 +106,21 @@ int expectedHeadRow(int picture)
     // The letter of the name, C = 0 to B = 6, as the picture's style spells it.
     static constexpr std::array<int, 12> sharpLetters{0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
     static constexpr std::array<int, 12> flatLetters{0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6};
-    const int note = NoteOfPicture(picture);
-    const int letter = (StyleOfPicture(picture) % 2 == 1 ? sharpLetters : flatLetters)[note % 12];
+    const int note = noteOfPicture(picture);
+    const int letter = (styleOfPicture(picture) % 2 == 1 ? sharpLetters : flatLetters)[note % 12];
     const int step = (note / 12 - 1) * 7 + letter;
-    const int bottomStep = IsTreblePicture(picture) ? 4 * 7 + 2 : 2 * 7 + 4;
+    const int bottomStep = isTreblePicture(picture) ? 4 * 7 + 2 : 2 * 7 + 4;
     return 156 - 8 * (step - bottomStep);
 }
 
 bool expectStemDown(int picture)
 {
-    return NoteOfPicture(picture) >= (IsTreblePicture(picture) ? 70 : 49);
+    return noteOfPicture(picture) >= (isTreblePicture(picture) ? 70 : 49);
 }
 
 int expectedWidth(int picture)
 {
-    return NoteOfPicture(picture) >= 90 ? 248 : 250;
+    return noteOfPicture(picture) >= 90 ? 248 : 250;
 }
 
 void checkStaffPicture(const QImage& image, int picture)
@@ -135,7 +135,7 @@ void checkStaffPicture(const QImage& image, int picture)
     // stays inside it.
     const int clefAbove = darkCount(image, 22, 63, 0, 87);
     const int clefBelow = darkCount(image, 22, 63, 161, 249);
-    if (IsTreblePicture(picture)) {
+    if (isTreblePicture(picture)) {
         EXPECT_GT(clefAbove, 20) << "treble clef top";
         EXPECT_GT(clefBelow, 20) << "treble clef tail";
     } else {
@@ -186,7 +186,7 @@ void checkStaffPicture(const QImage& image, int picture)
 
     // The sign left of the head: present exactly for accidentals; a sharp
     // hangs well below the head's line, a flat's bowl ends just under it.
-    const bool accidental = !IsNatural(picture);
+    const bool accidental = !isNatural(picture);
     const int signInk = darkCount(image, 105, 132, headRow - 12, headRow + 12, true);
     EXPECT_EQ(signInk > 15, accidental) << "sign ink " << signInk;
     if (accidental) {
@@ -201,7 +201,7 @@ void checkStaffPicture(const QImage& image, int picture)
 
 void checkNamePicture(const QImage& image, int picture)
 {
-    const int note = NoteOfPicture(picture);
+    const int note = noteOfPicture(picture);
     const int width = image.width();
     EXPECT_GE(darkCount(image, 0, width - 1, 0, 0), width - 2) << "frame top";
     EXPECT_GE(darkCount(image, 0, width - 1, 249, 249), width - 2) << "frame bottom";
@@ -210,7 +210,7 @@ void checkNamePicture(const QImage& image, int picture)
 
     // One digit for a natural; sign, digit, sign, digit for an accidental.
     const std::vector<Blob> marks = blobs(image, 2, width - 3, 81, 164);
-    const bool natural = IsNatural(note);
+    const bool natural = isNatural(note);
     ASSERT_EQ(marks.size(), natural ? 1u : 4u) << "marks beside the staff row";
     if (natural) {
         const Blob& digit = marks.front();
@@ -219,7 +219,7 @@ void checkNamePicture(const QImage& image, int picture)
         EXPECT_NEAR((digit.left + digit.right) / 2.0, 125, 4) << "digit centred";
     }
 
-    const int group = OctaveGroup(note);
+    const int group = octaveGroup(note);
     const size_t below = size_t(std::max(0, 5 - group));
     const size_t above = size_t(std::max(0, group - 5));
     const int mid = width / 2;
@@ -248,7 +248,7 @@ std::vector<int> allPictures()
     std::vector<int> pictures;
     for (int style = 1; style <= NamePictureStyle; ++style)
         for (int note = LowestNote; note <= HighestNote; ++note)
-            pictures.push_back(PictureNumber(style, note));
+            pictures.push_back(pictureNumber(style, note));
     return pictures;
 }
 
@@ -258,12 +258,12 @@ TEST_P(NotePicture, ShowsTheNoteAsDrawn)
 {
     const int picture = GetParam();
     SCOPED_TRACE(testing::Message() << "picture " << picture << " (" << spelledName(picture).toStdString() << ")");
-    const QImage image = LoadJpegResource(pictureResourceName(picture));
+    const QImage image = loadNotePicture(pictureResourceName(picture));
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.width(), expectedWidth(picture));
     EXPECT_EQ(image.height(), 250);
     EXPECT_TRUE(image.isGrayscale());
-    if (StyleOfPicture(picture) == NamePictureStyle)
+    if (styleOfPicture(picture) == NamePictureStyle)
         checkNamePicture(image, picture);
     else
         checkStaffPicture(image, picture);
@@ -276,7 +276,7 @@ TEST(NotePictureLookup, IgnoresCase)
 {
     for (const char* name : {"yinfu160", "YINFU160", "YinFu536"}) {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(LoadJpegResource(QString::fromLatin1(name)).isNull());
+        EXPECT_FALSE(loadNotePicture(QString::fromLatin1(name)).isNull());
     }
 }
 
@@ -284,7 +284,7 @@ TEST(NotePictureLookup, RefusesNamesOutsideTheCatalogue)
 {
     for (const char* name : {"yinfu97", "yinfu135", "yinfu197", "yinfu0136", "yinfu636", "../UI/LOGO", ""}) {
         SCOPED_TRACE(name);
-        EXPECT_THROW(LoadJpegResource(QString::fromLatin1(name)), notara::ResourceNotFound);
+        EXPECT_THROW(loadNotePicture(QString::fromLatin1(name)), notara::ResourceNotFound);
     }
 }
 
@@ -292,7 +292,7 @@ TEST(NotePictureLookup, StartAndStopCardsAreInColour)
 {
     for (const char* name : {"START", "stop"}) {
         SCOPED_TRACE(name);
-        const QImage card = LoadJpegResource(QString::fromLatin1(name));
+        const QImage card = loadNotePicture(QString::fromLatin1(name));
         EXPECT_EQ(card.size(), QSize(250, 250));
         EXPECT_FALSE(card.isGrayscale());
     }

@@ -1,4 +1,4 @@
-#include "app/Error.h"
+#include "core/Error.h"
 #include "drill/NotePictures.h"
 #include "drill/Pitch.h"
 
@@ -21,8 +21,8 @@ TEST(Pitch, PredicatesOnNoteAndPictureNumbers)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
-        EXPECT_EQ(IsNatural(c.number), c.natural);
-        EXPECT_EQ(IsTreblePicture(c.number), c.treble);
+        EXPECT_EQ(isNatural(c.number), c.natural);
+        EXPECT_EQ(isTreblePicture(c.number), c.treble);
     }
 }
 
@@ -30,7 +30,7 @@ TEST(Pitch, OctaveGroups)
 {
     const std::pair<int, int> cases[] = {{36, 3}, {47, 3}, {48, 4}, {60, 5}, {71, 5}, {72, 6}, {95, 7}, {96, 8}};
     for (auto [note, group] : cases)
-        EXPECT_EQ(OctaveGroup(note), group) << note;
+        EXPECT_EQ(octaveGroup(note), group) << note;
 }
 
 namespace {
@@ -46,34 +46,34 @@ struct RecordingSlots final : PictureSlots {
 
 } // namespace
 
-TEST(ShowNotePictures, PanelHiddenChangesOnlyTheStaffSlot)
+TEST(showNotePictures, PanelHiddenChangesOnlyTheStaffSlot)
 {
     RecordingSlots target;
-    ShowNotePictures(target, 160, false, false);
+    showNotePictures(target, 160, false, false);
     EXPECT_EQ(target.staffShows, 1);
     EXPECT_EQ(target.nameShows, 0);
-    EXPECT_EQ(target.staff, LoadJpegResource(QStringLiteral("YINFU160")));
+    EXPECT_EQ(target.staff, loadNotePicture(QStringLiteral("YINFU160")));
 }
 
-TEST(ShowNotePictures, PanelShownAlsoLoadsTheName)
+TEST(showNotePictures, PanelShownAlsoLoadsTheName)
 {
     RecordingSlots target;
-    ShowNotePictures(target, 461, false, true);
-    EXPECT_EQ(target.staff, LoadJpegResource(QStringLiteral("YINFU461")));
-    EXPECT_EQ(target.name, LoadJpegResource(QStringLiteral("YINFU561")));
+    showNotePictures(target, 461, false, true);
+    EXPECT_EQ(target.staff, loadNotePicture(QStringLiteral("YINFU461")));
+    EXPECT_EQ(target.name, loadNotePicture(QStringLiteral("YINFU561")));
 }
 
-TEST(ShowNotePictures, NameOnlyLeavesTheStaffSlotAlone)
+TEST(showNotePictures, NameOnlyLeavesTheStaffSlotAlone)
 {
     RecordingSlots target;
-    ShowNotePictures(target, 61, true, false);
+    showNotePictures(target, 61, true, false);
     EXPECT_EQ(target.staffShows, 0);
-    EXPECT_EQ(target.name, LoadJpegResource(QStringLiteral("yinfu561")));
+    EXPECT_EQ(target.name, loadNotePicture(QStringLiteral("yinfu561")));
 }
 
-TEST(ShowNotePictures, UnknownPictureKeepsTheSlotAndRaises)
+TEST(showNotePictures, UnknownPictureKeepsTheSlotAndRaises)
 {
     RecordingSlots target;
-    EXPECT_THROW(ShowNotePictures(target, 197, false, false), notara::ResourceNotFound);
+    EXPECT_THROW(showNotePictures(target, 197, false, false), notara::ResourceNotFound);
     EXPECT_EQ(target.staffShows, 0);
 }

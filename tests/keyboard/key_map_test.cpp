@@ -78,13 +78,13 @@ TEST(KeyMap, MissingFileKeepsTheDefaults)
 {
     QTemporaryDir dir;
     KeyMap map;
-    map.LoadKeyMap(dir.filePath("keymap.conf"));
+    map.load(dir.filePath("keymap.conf"));
     EXPECT_EQ(map.slotCount(), 223);
     QFile file(dir.filePath("keymap.conf"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("[Map]\n70=5\n");
     file.close();
-    map.LoadKeyMap(dir.filePath("keymap.conf"));
+    map.load(dir.filePath("keymap.conf"));
     EXPECT_EQ(map.slotCount(), 446);
     EXPECT_EQ(map.keyIndexFor(70), 5);
 }

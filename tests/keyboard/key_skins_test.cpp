@@ -1,7 +1,7 @@
 // The embedded key skins, the key-name strips and the window pictures: sizes
 // the layout relies on, transparency, and what the key-name strips show.
-#include "app/Error.h"
-#include "app/Resources.h"
+#include "core/Error.h"
+#include "core/Resources.h"
 
 #include <QImage>
 #include <QPoint>

@@ -11,11 +11,11 @@ TEST(KeyboardLayout, SizeClassFromScreenWidth)
         EXPECT_EQ(sizeClassForScreenWidth(width), sizeClass) << width;
 }
 
-TEST(KeyboardLayout, KeyKind)
+TEST(KeyboardLayout, keyKind)
 {
     const std::pair<int, int> cases[] = {{35, 0}, {36, 1}, {37, 2}, {47, 1}, {58, 2}, {60, 1}, {96, 1}, {97, 0}, {0, 0}};
     for (auto [note, kind] : cases)
-        EXPECT_EQ(KeyKind(note), kind) << note;
+        EXPECT_EQ(keyKind(note), kind) << note;
 }
 
 struct LeftCase {
@@ -32,12 +32,12 @@ TEST_P(KeyLeftTable, WorkedValuesOfEachSizeClass)
 {
     const LeftCase c = GetParam();
     for (int i = 0; i < 12; ++i)
-        EXPECT_EQ(KeyLeft(36 + i, c.whiteWidth, c.blackWidth), c.firstOctave[i]) << 36 + i;
-    EXPECT_EQ(KeyLeft(48, c.whiteWidth, c.blackWidth), c.note48);
-    EXPECT_EQ(KeyLeft(96, c.whiteWidth, c.blackWidth), c.note96);
-    EXPECT_EQ(KeyLeft(35, c.whiteWidth, c.blackWidth), -1);
-    EXPECT_EQ(KeyLeft(97, c.whiteWidth, c.blackWidth), -1);
-    EXPECT_EQ(KeyLeft(96, c.whiteWidth, c.blackWidth) + c.whiteWidth, 36 * c.whiteWidth);
+        EXPECT_EQ(keyLeft(36 + i, c.whiteWidth, c.blackWidth), c.firstOctave[i]) << 36 + i;
+    EXPECT_EQ(keyLeft(48, c.whiteWidth, c.blackWidth), c.note48);
+    EXPECT_EQ(keyLeft(96, c.whiteWidth, c.blackWidth), c.note96);
+    EXPECT_EQ(keyLeft(35, c.whiteWidth, c.blackWidth), -1);
+    EXPECT_EQ(keyLeft(97, c.whiteWidth, c.blackWidth), -1);
+    EXPECT_EQ(keyLeft(96, c.whiteWidth, c.blackWidth) + c.whiteWidth, 36 * c.whiteWidth);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,7 +71,7 @@ TEST(KeyNickSlide, StepsAndStopsOnTheTickThatFindsTheTarget)
     const int shortHeight = 509;
     std::vector<std::pair<int, bool>> seen;
     for (bool shown : {true, true, false, false, false}) {
-        const SlideStep step = keyNickSlideStep(shown, height, tall, shortHeight);
+        const SlideStep step = keyNameSlideStep(shown, height, tall, shortHeight);
         height = step.height;
         seen.emplace_back(height, step.stop);
     }
@@ -80,10 +80,10 @@ TEST(KeyNickSlide, StepsAndStopsOnTheTickThatFindsTheTarget)
     EXPECT_EQ(seen, expected);
 
     // Two toggles before the first tick: nothing moves and the timer stops.
-    const SlideStep first = keyNickSlideStep(false, shortHeight, tall, shortHeight);
+    const SlideStep first = keyNameSlideStep(false, shortHeight, tall, shortHeight);
     EXPECT_EQ(first.height, shortHeight);
     EXPECT_TRUE(first.stop);
 
     // The last step of an opening is cut at the target.
-    EXPECT_EQ(keyNickSlideStep(true, 551, tall, shortHeight).height, tall);
+    EXPECT_EQ(keyNameSlideStep(true, 551, tall, shortHeight).height, tall);
 }

@@ -1,5 +1,5 @@
-#include "app/uMain.h"
-#include "keyboard/PianoButton.h"
+#include "app/MainWindow.h"
+#include "keyboard/PianoKey.h"
 #include "support/FakePlatform.h"
 
 #include <QAction>
@@ -7,21 +7,21 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-using notara::app::TMainForm;
-using notara::keyboard::TPianoButton;
+using notara::app::MainWindow;
+using notara::keyboard::PianoKey;
 using notara::testing::FakePlatform;
 
 namespace {
 
 // Clicks at a point of the client area through the window, so the platform
 // does the hit-testing, and returns the notes of the keys that were clicked.
-std::vector<int> clickAt(TMainForm& form, QPoint clientPoint)
+std::vector<int> clickAt(MainWindow& form, QPoint clientPoint)
 {
     std::vector<int> clicked;
     std::vector<QMetaObject::Connection> connections;
     for (int note = 36; note <= 96; ++note) {
-        TPianoButton* key = form.keyButton(note);
-        connections.push_back(QObject::connect(key, &TPianoButton::clicked, [&clicked, key](QObject*) {
+        PianoKey* key = form.keyButton(note);
+        connections.push_back(QObject::connect(key, &PianoKey::clicked, [&clicked, key](QObject*) {
             clicked.push_back(key->tag());
         }));
     }
@@ -47,7 +47,7 @@ TEST_P(KeyHitTest, RealClickReachesTheKeyInFront)
 {
     const HitCase c = GetParam();
     FakePlatform fake(c.screen);
-    TMainForm form(fake.platform);
+    MainWindow form(fake.platform);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_EQ(clickAt(form, c.point), std::vector<int>{c.note});
@@ -77,14 +77,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OnScreenKeyboard, KeysStandSideBySideWithBlackInFront)
 {
     FakePlatform fake;
-    TMainForm form(fake.platform);
+    MainWindow form(fake.platform);
     int white = 0;
     int black = 0;
     const QObjectList& order = form.clientArea()->children();
     qsizetype lastWhite = -1;
     qsizetype firstBlack = order.size();
     for (int note = 36; note <= 96; ++note) {
-        TPianoButton* key = form.keyButton(note);
+        PianoKey* key = form.keyButton(note);
         ASSERT_NE(key, nullptr);
         EXPECT_EQ(key->tag(), note);
         EXPECT_EQ(key->y(), 330);
@@ -110,11 +110,11 @@ TEST(OnScreenKeyboard, KeysStandSideBySideWithBlackInFront)
 TEST(OnScreenKeyboard, StripSlidesOpenAndReversesMidSlide)
 {
     FakePlatform fake;
-    TMainForm form(fake.platform);
+    MainWindow form(fake.platform);
     auto* toggle = form.findChild<QAction*>(QStringLiteral("actShowKeyNick"));
     auto* timer = form.findChild<QTimer*>(QStringLiteral("tmrShowKeyNick"));
-    const int shortHeight = form.state().ShortHeight;
-    const int tallHeight = form.state().TallHeight;
+    const int shortHeight = form.state().shortHeight;
+    const int tallHeight = form.state().tallHeight;
 
     toggle->trigger();
     EXPECT_TRUE(toggle->isChecked());
@@ -133,7 +133,7 @@ TEST(OnScreenKeyboard, StripSlidesOpenAndReversesMidSlide)
     form.tmrShowKeyNickTimer();
     EXPECT_EQ(form.height(), tallHeight - 6);
     toggle->trigger(); // reverse mid-slide
-    EXPECT_FALSE(form.state().KeyNickShown == false);
+    EXPECT_FALSE(form.state().keyNamesShown == false);
     form.tmrShowKeyNickTimer();
     EXPECT_EQ(form.height(), tallHeight - 3);
     EXPECT_GT(tallHeight, shortHeight);
@@ -142,13 +142,13 @@ TEST(OnScreenKeyboard, StripSlidesOpenAndReversesMidSlide)
 TEST(OnScreenKeyboard, TwoTogglesBeforeTheFirstTickChangeNothing)
 {
     FakePlatform fake;
-    TMainForm form(fake.platform);
+    MainWindow form(fake.platform);
     auto* toggle = form.findChild<QAction*>(QStringLiteral("actShowKeyNick"));
     auto* timer = form.findChild<QTimer*>(QStringLiteral("tmrShowKeyNick"));
     toggle->trigger();
     toggle->trigger();
     form.tmrShowKeyNickTimer();
-    EXPECT_EQ(form.height(), form.state().ShortHeight);
+    EXPECT_EQ(form.height(), form.state().shortHeight);
     EXPECT_FALSE(timer->isActive());
     EXPECT_FALSE(toggle->isChecked());
 }

@@ -22,8 +22,8 @@ struct RecordingView final : MidiConnectionView {
 struct Rig {
     FakeMidiBackend backend;
     notara::drill::DrillState state;
-    TMidiInput input{backend};
-    TMidiOutput output{backend};
+    MidiInputPort input{backend};
+    MidiOutputPort output{backend};
     RecordingView view;
     MidiConnection connection{state, input, output, view};
 
@@ -64,9 +64,9 @@ TEST_P(ConnectAtStartUp, ChoosesOpensAndTells)
     EXPECT_EQ(rig.connection.inputs().names, c.inputs);
     EXPECT_EQ(rig.connection.outputs().names, c.outputs);
     EXPECT_EQ(rig.connection.outputs().selected, c.chosenOutput);
-    EXPECT_EQ(rig.state.MidiInputPresent, !c.inputs.isEmpty());
+    EXPECT_EQ(rig.state.midiInputPresent, !c.inputs.isEmpty());
     EXPECT_EQ(rig.view.status, c.status);
-    EXPECT_EQ(rig.state.MidiOutputOpen, c.outputOpen);
+    EXPECT_EQ(rig.state.midiOutputOpen, c.outputOpen);
     EXPECT_EQ(rig.output.isOpen(), c.outputOpen);
     EXPECT_EQ(rig.view.openFailedBoxes, c.openFailedBoxes);
     EXPECT_EQ(rig.backend.openedInput, c.openedInput);
@@ -112,9 +112,9 @@ TEST(MidiConnection, DisconnectClosesBothAndTellsOnlyWhenTheOutputWasOpen)
     rig.backend.inputs = {"Keys"};
     rig.backend.outputs = {"Synth"};
     rig.startUp();
-    ASSERT_TRUE(rig.state.MidiOutputOpen);
+    ASSERT_TRUE(rig.state.midiOutputOpen);
     rig.connection.DisconnectMidi();
-    EXPECT_FALSE(rig.state.MidiOutputOpen);
+    EXPECT_FALSE(rig.state.midiOutputOpen);
     EXPECT_FALSE(rig.output.isOpen());
     EXPECT_FALSE(rig.input.isOpen());
     EXPECT_EQ(rig.view.status, MidiConnection::removedText());
@@ -136,7 +136,7 @@ TEST(MidiConnection, ReconnectAfterARemovalOpensAgain)
     rig.startUp();
     rig.connection.DisconnectMidi();
     rig.startUp();
-    EXPECT_TRUE(rig.state.MidiOutputOpen);
+    EXPECT_TRUE(rig.state.midiOutputOpen);
     EXPECT_TRUE(rig.input.isOpen());
     EXPECT_EQ(rig.view.status, MidiConnection::connectedText());
 }
@@ -148,7 +148,7 @@ TEST(MidiConnection, SelectionErrorEndsConnectAndReachesTheCaller)
     rig.backend.outputs = {"Synth"};
     rig.connection.ListMidiDevices();
     rig.backend.inputs = {"Other"}; // the keyboard went away between listing and connecting
-    EXPECT_THROW(rig.connection.ConnectMidi(), EMidiInputError);
+    EXPECT_THROW(rig.connection.ConnectMidi(), MidiInputError);
     EXPECT_FALSE(rig.output.isOpen());
 }
 
@@ -185,7 +185,7 @@ TEST(MidiConnection, TheKeyboardIsTheFirstInputThatIsADevice)
         // Every input is still listed, in order.
         EXPECT_EQ(rig.connection.inputs().names, c.inputs);
         EXPECT_EQ(rig.connection.inputs().selected, c.chosen);
-        EXPECT_EQ(rig.state.MidiInputPresent, c.chosen >= 0);
+        EXPECT_EQ(rig.state.midiInputPresent, c.chosen >= 0);
         EXPECT_EQ(rig.backend.openedInput, c.chosen >= 0 ? c.chosen : -2);
         EXPECT_EQ(rig.input.isOpen(), c.chosen >= 0);
         EXPECT_EQ(rig.view.status, c.chosen >= 0 ? MidiConnection::connectedText() : MidiConnection::noKeyboardText());
@@ -200,7 +200,7 @@ TEST(MidiConnection, AReconnectKeepsTheOutputInUseOpen)
     Rig rig;
     rig.backend.outputs = {QStringLiteral("Synth")};
     rig.startUp();
-    ASSERT_TRUE(rig.state.MidiOutputOpen);
+    ASSERT_TRUE(rig.state.midiOutputOpen);
     const auto opensAndCloses = [&] {
         return std::make_pair(rig.backend.openOutputCalls, rig.backend.closeOutputCalls);
     };
@@ -212,7 +212,7 @@ TEST(MidiConnection, AReconnectKeepsTheOutputInUseOpen)
     rig.backend.inputs = {QStringLiteral("Keys")};
     rig.startUp();
     EXPECT_EQ(opensAndCloses(), std::make_pair(1, 0));
-    EXPECT_TRUE(rig.state.MidiOutputOpen);
+    EXPECT_TRUE(rig.state.midiOutputOpen);
     EXPECT_TRUE(rig.output.isOpen());
     EXPECT_TRUE(rig.input.isOpen());
     EXPECT_EQ(rig.view.status, MidiConnection::connectedText());
@@ -223,13 +223,13 @@ TEST(MidiConnection, AReconnectKeepsTheOutputInUseOpen)
     rig.startUp();
     EXPECT_EQ(opensAndCloses(), std::make_pair(2, 1));
     EXPECT_EQ(rig.backend.openedOutput, 1);
-    EXPECT_EQ(rig.output.ProductName(), QStringLiteral("Microsoft GS Wavetable Synth"));
+    EXPECT_EQ(rig.output.productName(), QStringLiteral("Microsoft GS Wavetable Synth"));
 
     // After a removal the output opens again.
     rig.connection.DisconnectMidi();
     rig.startUp();
     EXPECT_EQ(opensAndCloses(), std::make_pair(3, 2));
-    EXPECT_TRUE(rig.state.MidiOutputOpen);
+    EXPECT_TRUE(rig.state.midiOutputOpen);
 }
 
 TEST(MidiConnection, AnOutputThatFailedIsTriedAgainAtTheNextReconnect)
@@ -242,6 +242,6 @@ TEST(MidiConnection, AnOutputThatFailedIsTriedAgainAtTheNextReconnect)
     EXPECT_EQ(rig.view.openFailedBoxes, 2);
     rig.backend.outputOpens = true;
     rig.startUp();
-    EXPECT_TRUE(rig.state.MidiOutputOpen);
+    EXPECT_TRUE(rig.state.midiOutputOpen);
     EXPECT_EQ(rig.view.openFailedBoxes, 2);
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 using notara::midi::MidiEventQueue;
-using notara::midi::TMyMidiEvent;
+using notara::midi::MidiEvent;
 using Bytes = std::vector<std::uint8_t>;
 
 namespace {
@@ -27,9 +27,9 @@ Bytes sysex(std::size_t length, std::uint32_t seed = 0)
     return bytes;
 }
 
-Bytes sysexBytes(const TMyMidiEvent& event)
+Bytes sysexBytes(const MidiEvent& event)
 {
-    return Bytes(event.Sysex.begin(), event.Sysex.end());
+    return Bytes(event.sysex.begin(), event.sysex.end());
 }
 
 } // namespace
@@ -64,11 +64,11 @@ TEST(MidiEventQueue, KeepsShortMessagesAndDropsClockSensingAndStrayBytes)
             continue;
         const auto event = queue.take();
         ASSERT_TRUE(event);
-        EXPECT_EQ(event->MidiMessage, c.status);
-        EXPECT_EQ(event->Data1, c.data1);
-        EXPECT_EQ(event->Data2, c.data2);
-        EXPECT_EQ(event->Time, 7u);
-        EXPECT_TRUE(event->Sysex.isEmpty());
+        EXPECT_EQ(event->status, c.status);
+        EXPECT_EQ(event->data1, c.data1);
+        EXPECT_EQ(event->data2, c.data2);
+        EXPECT_EQ(event->time, 7u);
+        EXPECT_TRUE(event->sysex.isEmpty());
         EXPECT_EQ(queue.size(), 0);
         EXPECT_FALSE(queue.take());
     }
@@ -96,11 +96,11 @@ TEST(MidiEventQueue, SplitsSysexIntoPiecesOfOneBuffer)
         for (int length : c.pieces) {
             const auto event = queue.take();
             ASSERT_TRUE(event);
-            EXPECT_EQ(event->MidiMessage, 0xF0);
-            EXPECT_EQ(event->Data1, 0);
-            EXPECT_EQ(event->Data2, 0);
-            EXPECT_EQ(event->Time, 42u);
-            EXPECT_EQ(event->Sysex.size(), length);
+            EXPECT_EQ(event->status, 0xF0);
+            EXPECT_EQ(event->data1, 0);
+            EXPECT_EQ(event->data2, 0);
+            EXPECT_EQ(event->time, 42u);
+            EXPECT_EQ(event->sysex.size(), length);
             const Bytes piece = sysexBytes(*event);
             joined.insert(joined.end(), piece.begin(), piece.end());
         }
@@ -120,7 +120,7 @@ TEST(MidiEventQueue, FullQueueDropsTheNewcomersAndKeepsOrder)
     for (std::uint32_t i = 0; i < Capacity; ++i) {
         const auto event = queue.take();
         ASSERT_TRUE(event);
-        ASSERT_EQ(event->Time, i);
+        ASSERT_EQ(event->time, i);
     }
     EXPECT_FALSE(queue.take());
     EXPECT_TRUE(queue.append(Bytes{0x80, 0x3C, 0x40}, 5));
@@ -185,9 +185,9 @@ TEST(MidiEventQueue, FloodFromAProducerThreadWhileTheConsumerDrains)
             continue;
         }
         ++kept;
-        const std::int64_t time = event->Time;
-        if (event->MidiMessage == 0xF0) {
-            const Bytes expected = sysex(SysexLength, event->Time);
+        const std::int64_t time = event->time;
+        if (event->status == 0xF0) {
+            const Bytes expected = sysex(SysexLength, event->time);
             const Bytes piece = sysexBytes(*event);
             const bool firstPiece = !piece.empty() && piece.front() == 0xF0;
             if (firstPiece) {
@@ -200,8 +200,8 @@ TEST(MidiEventQueue, FloodFromAProducerThreadWhileTheConsumerDrains)
             lastWasFirstPiece = firstPiece;
         } else {
             failed |= time <= lastTime;
-            failed |= event->MidiMessage == 0xF8;
-            failed |= event->MidiMessage != (0x90 | (time % 16)) || event->Data1 != (time & 0x7F);
+            failed |= event->status == 0xF8;
+            failed |= event->status != (0x90 | (time % 16)) || event->data1 != (time & 0x7F);
             lastWasFirstPiece = false;
         }
         lastTime = time;

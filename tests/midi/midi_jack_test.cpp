@@ -164,17 +164,17 @@ struct ListeningInput {
     explicit ListeningInput(const QString& port)
     {
         input.OnMidiInput = [this](QObject*) {
-            while (auto event = input.GetMidiEvent())
+            while (auto event = input.takeEvent())
                 events.push_back(*event);
         };
         input.setProductName(port);
-        input.Open();
+        input.open();
         if (input.isOpen())
-            input.Start();
+            input.start();
     }
     RtMidiBackend backend;
-    TMidiInput input{backend};
-    std::vector<TMyMidiEvent> events;
+    MidiInputPort input{backend};
+    std::vector<MidiEvent> events;
 };
 
 } // namespace
@@ -186,31 +186,31 @@ TEST_F(MidiJack, OutputReachesAJackClientAndNotarasOwnPortsStayUnlisted)
 
     RtMidiBackend backend;
     EXPECT_EQ(backend.apiName(), QStringLiteral("jack"));
-    TMidiOutput output(backend);
+    MidiOutputPort output(backend);
     EXPECT_TRUE(backend.outputNames().contains(DumpPort));
     output.setProductName(DumpPort);
-    ASSERT_TRUE(output.Open());
+    ASSERT_TRUE(output.open());
 
-    output.PutShort(0x90, 0x3C, 0x7F);
+    output.sendShort(0x90, 0x3C, 0x7F);
     EXPECT_TRUE(waitUntil([&] { return dump.output().contains(QStringLiteral("90 3c 7f")); })) << dump.output().toStdString();
-    output.PutShort(0xC0, 0x05, 0x00);
+    output.sendShort(0xC0, 0x05, 0x00);
     EXPECT_TRUE(waitUntil([&] { return dump.output().contains(QStringLiteral("c0 05")); })) << dump.output().toStdString();
-    TMyMidiEvent sysex;
-    sysex.MidiMessage = 0xF0;
-    sysex.Sysex = QByteArray("\xF0\x7E\x7F\x09\x01\xF7", 6);
-    output.PutMidiEvent(sysex);
+    MidiEvent sysex;
+    sysex.status = 0xF0;
+    sysex.sysex = QByteArray("\xF0\x7E\x7F\x09\x01\xF7", 6);
+    output.sendEvent(sysex);
     EXPECT_TRUE(waitUntil([&] { return dump.output().contains(QStringLiteral("f0 7e 7f 09 01 f7")); })) << dump.output().toStdString();
 
     // Open, Notara has ports on the server, yet lists none of them.
-    TMidiInput input(backend);
+    MidiInputPort input(backend);
     const QStringList all = jackPorts();
     EXPECT_TRUE(anyStartsWith(all, QStringLiteral("Notara"))) << all.join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(anyStartsWith(backend.outputNames(), QStringLiteral("Notara")));
     EXPECT_FALSE(anyStartsWith(backend.inputNames(), QStringLiteral("Notara")));
 
-    output.Close();
+    output.close();
     EXPECT_FALSE(output.isOpen());
-    EXPECT_THROW(output.PutShort(0x90, 0x3C, 0x7F), EMidiOutputError);
+    EXPECT_THROW(output.sendShort(0x90, 0x3C, 0x7F), MidiOutputError);
 }
 
 TEST_F(MidiJack, InputFromAJackClientArrivesOnTheWindowThread)
@@ -224,22 +224,22 @@ TEST_F(MidiJack, InputFromAJackClientArrivesOnTheWindowThread)
 
     ListeningInput listening(SequencerPort);
     RtMidiBackend& backend = listening.backend;
-    TMidiInput& input = listening.input;
-    const std::vector<TMyMidiEvent>& events = listening.events;
+    MidiInputPort& input = listening.input;
+    const std::vector<MidiEvent>& events = listening.events;
     ASSERT_TRUE(input.isOpen());
     EXPECT_TRUE(connectionsOf(SequencerPort).filter(QStringLiteral("Notara")).size() == 1);
     EXPECT_FALSE(anyStartsWith(backend.outputNames(), QStringLiteral("Notara")));
     const auto heard = [&](std::uint8_t status) {
-        return std::any_of(events.begin(), events.end(), [&](const TMyMidiEvent& e) {
-            return e.MidiMessage == status && e.Data1 == 60;
+        return std::any_of(events.begin(), events.end(), [&](const MidiEvent& e) {
+            return e.status == status && e.data1 == 60;
         });
     };
     EXPECT_TRUE(waitUntil([&] { return heard(0x90) && heard(0x80); }));
     for (std::size_t i = 1; i < events.size(); ++i)
-        EXPECT_LE(events[i - 1].Time, events[i].Time);
-    input.Close();
+        EXPECT_LE(events[i - 1].time, events[i].time);
+    input.close();
     EXPECT_FALSE(input.isOpen());
-    EXPECT_EQ(input.MessageCount(), 0);
+    EXPECT_EQ(input.messageCount(), 0);
 }
 
 TEST_F(MidiJack, TimeCodeAndSysexArriveButNotClockOrSensing)
@@ -251,8 +251,8 @@ TEST_F(MidiJack, TimeCodeAndSysexArriveButNotClockOrSensing)
     ASSERT_TRUE(waitUntil([&] { return jackPorts().contains(keysPort); }));
 
     ListeningInput listening(keysPort);
-    TMidiInput& input = listening.input;
-    const std::vector<TMyMidiEvent>& events = listening.events;
+    MidiInputPort& input = listening.input;
+    const std::vector<MidiEvent>& events = listening.events;
     ASSERT_TRUE(input.isOpen());
     ASSERT_TRUE(waitUntil([&] { return !connectionsOf(keysPort).filter(QStringLiteral("Notara")).isEmpty(); }));
 
@@ -260,14 +260,14 @@ TEST_F(MidiJack, TimeCodeAndSysexArriveButNotClockOrSensing)
         {0xF1, 0x25}, {0xF8}, {0xFE}, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}, {0xF1, 0x31}, {0x90, 0x3C, 0x7F}};
     for (const auto& message : sent)
         keys.sendMessage(&message);
-    ASSERT_TRUE(waitUntil([&] { return !events.empty() && events.back().MidiMessage == 0x90; }));
+    ASSERT_TRUE(waitUntil([&] { return !events.empty() && events.back().status == 0x90; }));
     QStringList heard;
-    for (const TMyMidiEvent& e : events) {
-        heard << (e.Sysex.isEmpty() ? QStringLiteral("%1 %2").arg(e.MidiMessage, 2, 16, QLatin1Char('0')).arg(e.Data1, 2, 16, QLatin1Char('0'))
-                                    : QString::fromLatin1(e.Sysex.toHex(' ')));
+    for (const MidiEvent& e : events) {
+        heard << (e.sysex.isEmpty() ? QStringLiteral("%1 %2").arg(e.status, 2, 16, QLatin1Char('0')).arg(e.data1, 2, 16, QLatin1Char('0'))
+                                    : QString::fromLatin1(e.sysex.toHex(' ')));
     }
     EXPECT_EQ(heard.join(QLatin1Char('|')).toStdString(), "f1 25|f0 7e 7f 09 01 f7|f1 31|90 3c");
-    input.Close();
+    input.close();
 }
 
 TEST_F(MidiJack, SynthPlaysOnTheServerAndRefusesAMissingFont)
@@ -309,17 +309,17 @@ TEST_F(MidiJack, SystemBackendOffersTheSynthFirstThenTheJackPorts)
     EXPECT_EQ(names.front(), SystemMidiBackend::synthName());
     EXPECT_TRUE(names.contains(DumpPort));
 
-    TMidiOutput output(backend);
+    MidiOutputPort output(backend);
     output.setProductName(DumpPort);
-    ASSERT_TRUE(output.Open());
-    output.PutShort(0x91, 0x40, 0x50);
+    ASSERT_TRUE(output.open());
+    output.sendShort(0x91, 0x40, 0x50);
     EXPECT_TRUE(waitUntil([&] { return dump.output().contains(QStringLiteral("91 40 50")); })) << dump.output().toStdString();
-    output.Close();
+    output.close();
 
-    output.setDeviceID(TMidiOutput::MidiMapper);
-    ASSERT_TRUE(output.Open());
-    output.PutShort(0x90, 0x3C, 0x7F);
-    output.Close();
+    output.setDeviceId(MidiOutputPort::MidiMapper);
+    ASSERT_TRUE(output.open());
+    output.sendShort(0x90, 0x3C, 0x7F);
+    output.close();
 }
 
 // The server goes away under open ports: sends fail with a clear text
@@ -332,17 +332,17 @@ TEST_F(MidiJack, ServerStoppingUnderOpenPortsNeitherCrashesNorHangs)
     ASSERT_TRUE(waitUntil([] { return jackPorts().contains(DumpPort); }));
 
     RtMidiBackend backend;
-    TMidiOutput output(backend);
+    MidiOutputPort output(backend);
     output.setProductName(DumpPort);
-    ASSERT_TRUE(output.Open());
-    output.PutShort(0x90, 0x3C, 0x7F);
+    ASSERT_TRUE(output.open());
+    output.sendShort(0x90, 0x3C, 0x7F);
 
     own.stopNow();
     QString error;
     EXPECT_TRUE(waitUntil([&] {
         try {
-            output.PutShort(0x80, 0x3C, 0x40);
-        } catch (const EMidiOutputError& e) {
+            output.sendShort(0x80, 0x3C, 0x40);
+        } catch (const MidiOutputError& e) {
             error = e.message();
             return true;
         }
@@ -350,8 +350,8 @@ TEST_F(MidiJack, ServerStoppingUnderOpenPortsNeitherCrashesNorHangs)
     }));
     EXPECT_EQ(error, QStringLiteral("The JACK server has stopped."));
     EXPECT_TRUE(backend.outputNames().isEmpty());
-    EXPECT_NO_THROW(output.Close());
-    EXPECT_FALSE(output.Open());
+    EXPECT_NO_THROW(output.close());
+    EXPECT_FALSE(output.open());
 }
 
 TEST(MidiNoJack, WithoutAnyMidiServiceListsAreEmptyAndOpeningFails)
@@ -377,10 +377,10 @@ TEST(MidiNoJack, WithoutAnyMidiServiceListsAreEmptyAndOpeningFails)
         EXPECT_NO_THROW(backend.closeInput());
         EXPECT_NO_THROW(backend.closeOutput());
 
-        TMidiOutput output(backend);
-        EXPECT_FALSE(output.Open());
-        TMidiInput input(backend);
-        input.Open();
+        MidiOutputPort output(backend);
+        EXPECT_FALSE(output.open());
+        MidiInputPort input(backend);
+        input.open();
         EXPECT_FALSE(input.isOpen());
     }
 }

@@ -1,4 +1,4 @@
-#include "app/Error.h"
+#include "core/Error.h"
 #include "drill/DrillState.h"
 #include "midi/MidiKeyboardInput.h"
 #include "midi/MidiPorts.h"
@@ -17,7 +17,7 @@ struct RecordingTarget final : MidiKeyTarget {
     void pressKey(int note) override { log.push_back(QStringLiteral("press %1%2").arg(note).arg(flag())); }
     void releaseKey(int note) override { log.push_back(QStringLiteral("release %1%2").arg(note).arg(flag())); }
     void judgeKey(int note) override { log.push_back(QStringLiteral("judge %1%2").arg(note).arg(flag())); }
-    QString flag() const { return state.FromMidiInput ? QStringLiteral(" (replay)") : QString(); }
+    QString flag() const { return state.fromMidiInput ? QStringLiteral(" (replay)") : QString(); }
     notara::drill::DrillState& state;
     QStringList log;
 };
@@ -26,22 +26,22 @@ struct Rig {
     Rig()
     {
         backend.outputs = {"Synth"};
-        output.setDeviceID(0);
-        output.Open();
+        output.setDeviceId(0);
+        output.open();
     }
     void feed(const std::vector<Bytes>& messages)
     {
         for (const Bytes& m : messages) {
-            TMyMidiEvent event;
-            event.MidiMessage = m.at(0);
-            event.Data1 = m.size() > 1 ? m[1] : 0;
-            event.Data2 = m.size() > 2 ? m[2] : 0;
+            MidiEvent event;
+            event.status = m.at(0);
+            event.data1 = m.size() > 1 ? m[1] : 0;
+            event.data2 = m.size() > 2 ? m[2] : 0;
             input.handleEvent(event);
         }
     }
     FakeMidiBackend backend;
     notara::drill::DrillState state;
-    TMidiOutput output{backend};
+    MidiOutputPort output{backend};
     RecordingTarget target{state};
     MidiKeyboardInput input{state, output, target};
 };
@@ -61,11 +61,11 @@ TEST_P(MidiKeyboardRules, KeysMoveAndEveryMessageIsPassedOn)
 {
     const InputCase& c = GetParam();
     Rig rig;
-    rig.state.Practising = c.practising;
+    rig.state.practising = c.practising;
     rig.feed(c.messages);
     EXPECT_EQ(rig.target.log, c.log);
     EXPECT_EQ(rig.backend.sent, c.messages) << "passed on unchanged, in order";
-    EXPECT_FALSE(rig.state.FromMidiInput);
+    EXPECT_FALSE(rig.state.fromMidiInput);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,17 +126,17 @@ TEST(MidiKeyboardInput, ReleaseOnAnEmptySlotOnlyMovesTheSlot)
 {
     Rig rig;
     rig.feed({{0xB5, 0x7B, 0x00}});
-    EXPECT_EQ(rig.state.HeldSlot, 5);
+    EXPECT_EQ(rig.state.heldSlot, 5);
     rig.feed({{0x90, 0x3C, 0x7F}});
-    EXPECT_EQ(rig.state.HeldNotes[5], 60);
-    EXPECT_EQ(rig.state.HeldNotes[0], 0);
+    EXPECT_EQ(rig.state.heldNotes[5], 60);
+    EXPECT_EQ(rig.state.heldNotes[0], 0);
 }
 
 TEST(MidiKeyboardInput, ClosedOutputStillMovesAndJudgesKeys)
 {
     Rig rig;
-    rig.output.Close();
-    rig.state.Practising = true;
+    rig.output.close();
+    rig.state.practising = true;
     rig.feed({{0x90, 0x3C, 0x7F}, {0xB0, 0x7B, 0x00}});
     EXPECT_EQ(rig.target.log, QStringList({"press 60 (replay)", "judge 60", "release 60 (replay)"}));
     EXPECT_TRUE(rig.backend.sent.empty());
@@ -153,9 +153,9 @@ TEST(MidiKeyboardInput, FailingSendIsDropped)
 TEST(MidiKeyboardInput, SystemExclusiveGoesOutAsOneLongMessage)
 {
     Rig rig;
-    TMyMidiEvent event;
-    event.MidiMessage = 0xF0;
-    event.Sysex = QByteArray::fromHex("f07e7f0901f7");
+    MidiEvent event;
+    event.status = 0xF0;
+    event.sysex = QByteArray::fromHex("f07e7f0901f7");
     rig.input.handleEvent(event);
     ASSERT_EQ(rig.backend.sent.size(), 1u);
     EXPECT_EQ(rig.backend.sent[0], (Bytes{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}));
@@ -172,38 +172,38 @@ TEST(MidiKeyboardInput, OtherErrorsLeaveTheHandlerAndTheEventIsNotPassedOn)
     FakeMidiBackend backend;
     backend.outputs = {"Synth"};
     notara::drill::DrillState state;
-    TMidiOutput output(backend);
-    output.setDeviceID(0);
-    output.Open();
+    MidiOutputPort output(backend);
+    output.setDeviceId(0);
+    output.open();
     ThrowingTarget target;
     MidiKeyboardInput input(state, output, target);
-    TMyMidiEvent press;
-    press.MidiMessage = 0x90;
-    press.Data1 = 0x3C;
-    press.Data2 = 0x7F;
+    MidiEvent press;
+    press.status = 0x90;
+    press.data1 = 0x3C;
+    press.data2 = 0x7F;
     EXPECT_THROW(input.handleEvent(press), notara::Error);
     EXPECT_TRUE(backend.sent.empty());
-    EXPECT_FALSE(state.FromMidiInput) << "the replay mark never outlives the call";
+    EXPECT_FALSE(state.fromMidiInput) << "the replay mark never outlives the call";
 }
 
 TEST(MidiKeyboardInput, AFloodIsTakenInBatchesSoTheWindowGetsItsTurn)
 {
     Rig rig;
-    TMidiInput port(rig.backend);
+    MidiInputPort port(rig.backend);
     rig.backend.inputs = {"Keys"};
-    port.setDeviceID(0);
-    port.Open();
-    port.Start();
+    port.setDeviceId(0);
+    port.open();
+    port.start();
     std::vector<Bytes> flood;
     for (int i = 0; i < 600; ++i)
         flood.push_back(i % 2 ? Bytes{0xB0, 0x7B, 0x00} : Bytes{0x90, 0x3C, 0x7F});
     rig.backend.injectFromDriverThread(flood);
-    ASSERT_EQ(port.MessageCount(), 600);
+    ASSERT_EQ(port.messageCount(), 600);
     EXPECT_TRUE(rig.input.MidiInput1MidiInput(port));
-    EXPECT_EQ(port.MessageCount(), 600 - MidiKeyboardInput::MaxBatch);
+    EXPECT_EQ(port.messageCount(), 600 - MidiKeyboardInput::MaxBatch);
     EXPECT_TRUE(rig.input.MidiInput1MidiInput(port));
     EXPECT_FALSE(rig.input.MidiInput1MidiInput(port));
-    EXPECT_EQ(port.MessageCount(), 0);
+    EXPECT_EQ(port.messageCount(), 0);
     EXPECT_EQ(rig.backend.sent.size(), 600u) << "every event passed on, in order";
     EXPECT_EQ(rig.backend.sent.back(), (Bytes{0xB0, 0x7B, 0x00}));
 }

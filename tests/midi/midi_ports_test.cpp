@@ -24,7 +24,7 @@ template <typename Port>
 void select(Port& port, const std::variant<int, QString>& choice)
 {
     if (std::holds_alternative<int>(choice))
-        port.setDeviceID(std::get<int>(choice));
+        port.setDeviceId(std::get<int>(choice));
     else
         port.setProductName(std::get<QString>(choice));
 }
@@ -76,18 +76,18 @@ TEST(MidiInputPort, DeviceSelectionRules)
         SCOPED_TRACE(c.name);
         FakeMidiBackend backend;
         backend.inputs = c.devices;
-        TMidiInput input(backend);
+        MidiInputPort input(backend);
         if (c.whileOpen) {
-            input.Open();
+            input.open();
             ASSERT_TRUE(input.isOpen());
         }
         if (c.error.isEmpty()) {
             EXPECT_NO_THROW(select(input, c.choice));
         } else {
-            EXPECT_EQ(errorText<EMidiInputError>([&] { select(input, c.choice); }), c.error);
+            EXPECT_EQ(errorText<MidiInputError>([&] { select(input, c.choice); }), c.error);
         }
-        EXPECT_EQ(input.DeviceID(), c.id);
-        EXPECT_EQ(input.ProductName(), c.productName);
+        EXPECT_EQ(input.deviceId(), c.id);
+        EXPECT_EQ(input.productName(), c.productName);
     }
 }
 
@@ -99,12 +99,12 @@ TEST(MidiOutputPort, DeviceSelectionRules)
     const QStringList mapperAndDevice{QStringLiteral("Fake Mapper"), QStringLiteral("B")};
     const SelectCase cases[] = {
         {"id selects the device", AB, false, 1, {}, 1, "B"},
-        {"mapper id", AB, false, TMidiOutput::MidiMapper, {}, -1, "Fake Mapper"},
-        {"mapper id without devices", {}, false, TMidiOutput::MidiMapper, {}, -1, "Fake Mapper"},
+        {"mapper id", AB, false, MidiOutputPort::MidiMapper, {}, -1, "Fake Mapper"},
+        {"mapper id without devices", {}, false, MidiOutputPort::MidiMapper, {}, -1, "Fake Mapper"},
         {"id below the mapper", AB, false, -2, invalid, 0, "A"},
         {"id equal to the count", AB, false, 2, invalid, 0, "A"},
         {"id while open", AB, true, 1, openId, 0, "A"},
-        {"mapper id while open", AB, true, TMidiOutput::MidiMapper, openId, 0, "A"},
+        {"mapper id while open", AB, true, MidiOutputPort::MidiMapper, openId, 0, "A"},
         {"name selects the device", AB, false, QStringLiteral("B"), {}, 1, "B"},
         {"mapper name", AB, false, QStringLiteral("Fake Mapper"), {}, -1, "Fake Mapper"},
         {"the mapper comes before an equal device", mapperAndDevice, false, QStringLiteral("Fake Mapper"), {}, -1, "Fake Mapper"},
@@ -116,17 +116,17 @@ TEST(MidiOutputPort, DeviceSelectionRules)
         SCOPED_TRACE(c.name);
         FakeMidiBackend backend;
         backend.outputs = c.devices;
-        TMidiOutput output(backend);
+        MidiOutputPort output(backend);
         if (c.whileOpen) {
-            ASSERT_TRUE(output.Open());
+            ASSERT_TRUE(output.open());
         }
         if (c.error.isEmpty()) {
             EXPECT_NO_THROW(select(output, c.choice));
         } else {
-            EXPECT_EQ(errorText<EMidiOutputError>([&] { select(output, c.choice); }), c.error);
+            EXPECT_EQ(errorText<MidiOutputError>([&] { select(output, c.choice); }), c.error);
         }
-        EXPECT_EQ(output.DeviceID(), c.id);
-        EXPECT_EQ(output.ProductName(), c.productName);
+        EXPECT_EQ(output.deviceId(), c.id);
+        EXPECT_EQ(output.productName(), c.productName);
     }
 }
 
@@ -135,8 +135,8 @@ TEST(MidiOutputPort, CountsDevicesWithoutTheMapper)
     FakeMidiBackend backend;
     backend.outputs = TwoEqual;
     backend.inputs = AB;
-    EXPECT_EQ(TMidiOutput(backend).NumDevs(), 3);
-    EXPECT_EQ(TMidiInput(backend).NumDevs(), 2);
+    EXPECT_EQ(MidiOutputPort(backend).deviceCount(), 3);
+    EXPECT_EQ(MidiInputPort(backend).deviceCount(), 2);
 }
 
 TEST(MidiOutputPort, OpenReportsTheOutcomeAndNeverThrows)
@@ -149,7 +149,7 @@ TEST(MidiOutputPort, OpenReportsTheOutcomeAndNeverThrows)
     };
     const Case cases[] = {
         {"device opens", true, false, 1},
-        {"mapper opens", true, false, TMidiOutput::MidiMapper},
+        {"mapper opens", true, false, MidiOutputPort::MidiMapper},
         {"device refuses", false, false, 1},
         {"backend throws", true, true, 1},
     };
@@ -159,11 +159,11 @@ TEST(MidiOutputPort, OpenReportsTheOutcomeAndNeverThrows)
         backend.outputs = AB;
         backend.outputOpens = c.opens;
         backend.openThrows = c.throws;
-        TMidiOutput output(backend);
-        output.setDeviceID(c.device);
+        MidiOutputPort output(backend);
+        output.setDeviceId(c.device);
         const bool expected = c.opens && !c.throws;
         bool opened = !expected;
-        EXPECT_NO_THROW(opened = output.Open());
+        EXPECT_NO_THROW(opened = output.open());
         EXPECT_EQ(opened, expected);
         EXPECT_EQ(output.isOpen(), expected);
         if (expected) {
@@ -200,17 +200,17 @@ TEST(MidiOutputPort, ShortMessagesGoOutWithTheirWireLength)
         SCOPED_TRACE(c.name);
         FakeMidiBackend backend;
         backend.outputs = AB;
-        TMidiOutput output(backend);
-        ASSERT_TRUE(output.Open());
-        output.PutShort(c.status, c.data1, c.data2);
+        MidiOutputPort output(backend);
+        ASSERT_TRUE(output.open());
+        output.sendShort(c.status, c.data1, c.data2);
         ASSERT_EQ(backend.sent.size(), 1u);
         EXPECT_EQ(backend.sent[0], c.wire);
 
-        TMyMidiEvent event;
-        event.MidiMessage = c.status;
-        event.Data1 = c.data1;
-        event.Data2 = c.data2;
-        output.PutMidiEvent(event);
+        MidiEvent event;
+        event.status = c.status;
+        event.data1 = c.data1;
+        event.data2 = c.data2;
+        output.sendEvent(event);
         ASSERT_EQ(backend.sent.size(), 2u);
         EXPECT_EQ(backend.sent[1], c.wire);
     }
@@ -221,41 +221,41 @@ TEST(MidiOutputPort, RefusesWhatCannotBeSent)
     const QString notOpen = QStringLiteral("The MIDI output port is not open.");
     const QString eventNotOpen = QStringLiteral("MIDI Output device not open");
     const QString invalid = QStringLiteral("The MIDI message is not valid.");
-    TMyMidiEvent sysexEvent;
-    sysexEvent.MidiMessage = 0xF0;
-    sysexEvent.Sysex = QByteArray("\xF0\x7E\x7F\x09\x01\xF7", 6);
-    TMyMidiEvent noteEvent;
-    noteEvent.MidiMessage = 0x90;
-    noteEvent.Data1 = 0x3C;
-    noteEvent.Data2 = 0x7F;
+    MidiEvent sysexEvent;
+    sysexEvent.status = 0xF0;
+    sysexEvent.sysex = QByteArray("\xF0\x7E\x7F\x09\x01\xF7", 6);
+    MidiEvent noteEvent;
+    noteEvent.status = 0x90;
+    noteEvent.data1 = 0x3C;
+    noteEvent.data2 = 0x7F;
 
     struct Case {
         const char* name;
         bool open;
         bool sendThrows;
-        std::function<void(TMidiOutput&)> action;
+        std::function<void(MidiOutputPort&)> action;
         QString error;
     };
     const std::vector<Case> cases = {
-        {"short message on a closed port", false, false, [](TMidiOutput& o) { o.PutShort(0x90, 0x3C, 0x7F); }, notOpen},
-        {"sysex event on a closed port", false, false, [&](TMidiOutput& o) { o.PutMidiEvent(sysexEvent); }, eventNotOpen},
-        {"short event on a closed port", false, false, [&](TMidiOutput& o) { o.PutMidiEvent(noteEvent); }, eventNotOpen},
-        {"data byte as status", true, false, [](TMidiOutput& o) { o.PutShort(0x3C, 0x40, 0); }, invalid},
-        {"sysex start as a short message", true, false, [](TMidiOutput& o) { o.PutShort(0xF0, 0x7E, 0); }, invalid},
-        {"sysex end as a short message", true, false, [](TMidiOutput& o) { o.PutShort(0xF7, 0, 0); }, invalid},
-        {"system refuses a short message", true, true, [](TMidiOutput& o) { o.PutShort(0x90, 0x3C, 0x7F); }, "The device was removed."},
-        {"system refuses a sysex event", true, true, [&](TMidiOutput& o) { o.PutMidiEvent(sysexEvent); }, "The device was removed."},
+        {"short message on a closed port", false, false, [](MidiOutputPort& o) { o.sendShort(0x90, 0x3C, 0x7F); }, notOpen},
+        {"sysex event on a closed port", false, false, [&](MidiOutputPort& o) { o.sendEvent(sysexEvent); }, eventNotOpen},
+        {"short event on a closed port", false, false, [&](MidiOutputPort& o) { o.sendEvent(noteEvent); }, eventNotOpen},
+        {"data byte as status", true, false, [](MidiOutputPort& o) { o.sendShort(0x3C, 0x40, 0); }, invalid},
+        {"sysex start as a short message", true, false, [](MidiOutputPort& o) { o.sendShort(0xF0, 0x7E, 0); }, invalid},
+        {"sysex end as a short message", true, false, [](MidiOutputPort& o) { o.sendShort(0xF7, 0, 0); }, invalid},
+        {"system refuses a short message", true, true, [](MidiOutputPort& o) { o.sendShort(0x90, 0x3C, 0x7F); }, "The device was removed."},
+        {"system refuses a sysex event", true, true, [&](MidiOutputPort& o) { o.sendEvent(sysexEvent); }, "The device was removed."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FakeMidiBackend backend;
         backend.outputs = AB;
         backend.sendThrows = c.sendThrows;
-        TMidiOutput output(backend);
+        MidiOutputPort output(backend);
         if (c.open) {
-            ASSERT_TRUE(output.Open());
+            ASSERT_TRUE(output.open());
         }
-        EXPECT_EQ(errorText<EMidiOutputError>([&] { c.action(output); }), c.error);
+        EXPECT_EQ(errorText<MidiOutputError>([&] { c.action(output); }), c.error);
         EXPECT_TRUE(backend.sent.empty());
         EXPECT_EQ(output.isOpen(), c.open);
     }
@@ -265,35 +265,35 @@ TEST(MidiOutputPort, SysexEventGoesOutAsOneLongMessage)
 {
     FakeMidiBackend backend;
     backend.outputs = AB;
-    TMidiOutput output(backend);
-    ASSERT_TRUE(output.Open());
-    TMyMidiEvent event;
-    event.MidiMessage = 0xF0;
-    event.Sysex = QByteArray(5000, '\x11');
-    event.Sysex[0] = '\xF0';
-    event.Sysex[4999] = '\xF7';
-    output.PutMidiEvent(event);
+    MidiOutputPort output(backend);
+    ASSERT_TRUE(output.open());
+    MidiEvent event;
+    event.status = 0xF0;
+    event.sysex = QByteArray(5000, '\x11');
+    event.sysex[0] = '\xF0';
+    event.sysex[4999] = '\xF7';
+    output.sendEvent(event);
     ASSERT_EQ(backend.sent.size(), 1u);
-    EXPECT_EQ(backend.sent[0], Bytes(event.Sysex.begin(), event.Sysex.end()));
+    EXPECT_EQ(backend.sent[0], Bytes(event.sysex.begin(), event.sysex.end()));
 }
 
 TEST(MidiOutputPort, CloseReleasesOrReportsTheSystemsRefusal)
 {
     FakeMidiBackend backend;
     backend.outputs = AB;
-    TMidiOutput output(backend);
-    output.Close();
+    MidiOutputPort output(backend);
+    output.close();
     EXPECT_EQ(backend.closeOutputCalls, 0) << "closing a closed port does nothing";
 
-    ASSERT_TRUE(output.Open());
+    ASSERT_TRUE(output.open());
     backend.closeOutputError = QStringLiteral("The device is still playing.");
-    EXPECT_EQ(errorText<EMidiOutputError>([&] { output.Close(); }), backend.closeOutputError);
+    EXPECT_EQ(errorText<MidiOutputError>([&] { output.close(); }), backend.closeOutputError);
     EXPECT_TRUE(output.isOpen());
-    output.PutShort(0x90, 0x3C, 0x7F);
+    output.sendShort(0x90, 0x3C, 0x7F);
     EXPECT_EQ(backend.sent.size(), 1u);
 
     backend.closeOutputError.clear();
-    output.Close();
+    output.close();
     EXPECT_FALSE(output.isOpen());
     EXPECT_FALSE(backend.outputOpen);
 }
@@ -306,16 +306,16 @@ TEST(MidiInputPort, FailedOpenLeavesThePortClosed)
         backend.inputs = AB;
         backend.inputOpens = throws;
         backend.openThrows = throws;
-        TMidiInput input(backend);
+        MidiInputPort input(backend);
         int calls = 0;
         input.OnMidiInput = [&](QObject*) { ++calls; };
-        EXPECT_NO_THROW(input.Open());
+        EXPECT_NO_THROW(input.open());
         EXPECT_FALSE(input.isOpen());
-        input.Start();
+        input.start();
         backend.injectFromDriverThread(Bytes{0x90, 0x3C, 0x7F});
         runWindowThread();
         EXPECT_EQ(calls, 0);
-        EXPECT_EQ(input.MessageCount(), 0);
+        EXPECT_EQ(input.messageCount(), 0);
     }
 }
 
@@ -323,9 +323,9 @@ TEST(MidiInputPort, OpensTheSelectedDevice)
 {
     FakeMidiBackend backend;
     backend.inputs = AB;
-    TMidiInput input(backend);
+    MidiInputPort input(backend);
     input.setProductName(QStringLiteral("B"));
-    input.Open();
+    input.open();
     EXPECT_TRUE(input.isOpen());
     EXPECT_EQ(backend.openedInput, 1);
 }
@@ -334,45 +334,45 @@ TEST(MidiInputPort, DeliversOnlyAfterStart)
 {
     FakeMidiBackend backend;
     backend.inputs = AB;
-    TMidiInput input(backend);
+    MidiInputPort input(backend);
     std::vector<QObject*> senders;
     input.OnMidiInput = [&](QObject* sender) { senders.push_back(sender); };
-    input.Open();
+    input.open();
 
     backend.injectFromDriverThread(Bytes{0x90, 0x3C, 0x7F});
     runWindowThread();
     EXPECT_TRUE(senders.empty());
-    EXPECT_EQ(input.MessageCount(), 0);
+    EXPECT_EQ(input.messageCount(), 0);
 
-    input.Start();
+    input.start();
     backend.injectFromDriverThread(Bytes{0xC3, 0x05});
     runWindowThread();
     ASSERT_EQ(senders.size(), 1u);
     EXPECT_EQ(senders[0], &input);
-    ASSERT_EQ(input.MessageCount(), 1);
-    const auto event = input.GetMidiEvent();
+    ASSERT_EQ(input.messageCount(), 1);
+    const auto event = input.takeEvent();
     ASSERT_TRUE(event);
-    EXPECT_EQ(event->MidiMessage, 0xC3);
-    EXPECT_EQ(event->Data1, 0x05);
-    EXPECT_EQ(event->Data2, 0);
-    EXPECT_EQ(input.MessageCount(), 0);
-    EXPECT_FALSE(input.GetMidiEvent());
+    EXPECT_EQ(event->status, 0xC3);
+    EXPECT_EQ(event->data1, 0x05);
+    EXPECT_EQ(event->data2, 0);
+    EXPECT_EQ(input.messageCount(), 0);
+    EXPECT_FALSE(input.takeEvent());
 }
 
 TEST(MidiInputPort, NotificationsAreCoalescedAndSkipAnEmptyQueue)
 {
     FakeMidiBackend backend;
     backend.inputs = AB;
-    TMidiInput input(backend);
+    MidiInputPort input(backend);
     std::vector<int> countsSeen;
     bool drain = false;
     input.OnMidiInput = [&](QObject*) {
-        countsSeen.push_back(input.MessageCount());
-        while (drain && input.GetMidiEvent()) {
+        countsSeen.push_back(input.messageCount());
+        while (drain && input.takeEvent()) {
         }
     };
-    input.Open();
-    input.Start();
+    input.open();
+    input.start();
 
     // Three bursts before the window thread runs: one notification.
     backend.injectFromDriverThread({{0x90, 0x3C, 0x7F}, {0x80, 0x3C, 0x40}});
@@ -388,11 +388,11 @@ TEST(MidiInputPort, NotificationsAreCoalescedAndSkipAnEmptyQueue)
     backend.injectFromDriverThread(Bytes{0x90, 0x40, 0x7F});
     runWindowThread();
     EXPECT_EQ(countsSeen, (std::vector<int>{4, 5}));
-    EXPECT_EQ(input.MessageCount(), 0);
+    EXPECT_EQ(input.messageCount(), 0);
 
     // Taken before the notification ran: it finds nothing and stays quiet.
     backend.injectFromDriverThread(Bytes{0x90, 0x41, 0x7F});
-    EXPECT_TRUE(input.GetMidiEvent());
+    EXPECT_TRUE(input.takeEvent());
     runWindowThread();
     EXPECT_EQ(countsSeen.size(), 2u);
 }
@@ -401,25 +401,25 @@ TEST(MidiInputPort, CloseDiscardsQueuedEventsAndLateNotifications)
 {
     FakeMidiBackend backend;
     backend.inputs = AB;
-    TMidiInput input(backend);
+    MidiInputPort input(backend);
     int calls = 0;
     input.OnMidiInput = [&](QObject*) { ++calls; };
-    input.Open();
-    input.Start();
+    input.open();
+    input.start();
     backend.injectFromDriverThread({{0x90, 0x3C, 0x7F}, {0x90, 0x3E, 0x7F}});
-    input.Close();
+    input.close();
     EXPECT_FALSE(input.isOpen());
     EXPECT_FALSE(backend.inputOpen);
-    EXPECT_EQ(input.MessageCount(), 0);
-    EXPECT_FALSE(input.GetMidiEvent());
+    EXPECT_EQ(input.messageCount(), 0);
+    EXPECT_FALSE(input.takeEvent());
     runWindowThread();
     EXPECT_EQ(calls, 0);
 
-    input.Open();
-    input.Start();
-    EXPECT_EQ(input.MessageCount(), 0);
-    input.Close();
-    input.Close();
+    input.open();
+    input.start();
+    EXPECT_EQ(input.messageCount(), 0);
+    input.close();
+    input.close();
     EXPECT_EQ(backend.closeInputCalls, 2) << "closing a closed port does nothing";
 }
 
@@ -427,29 +427,29 @@ TEST(MidiInputPort, CloseReportsTheSystemsRefusal)
 {
     FakeMidiBackend backend;
     backend.inputs = AB;
-    TMidiInput input(backend);
-    input.Open();
+    MidiInputPort input(backend);
+    input.open();
     backend.closeInputError = QStringLiteral("The device is busy.");
-    EXPECT_EQ(errorText<EMidiInputError>([&] { input.Close(); }), backend.closeInputError);
+    EXPECT_EQ(errorText<MidiInputError>([&] { input.close(); }), backend.closeInputError);
 }
 
 TEST(MidiInputPort, SysexArrivesInBufferSizedPieces)
 {
     FakeMidiBackend backend;
     backend.inputs = AB;
-    TMidiInput input(backend);
-    input.Open();
-    input.Start();
+    MidiInputPort input(backend);
+    input.open();
+    input.start();
     Bytes message(5000, 0x22);
     message.front() = 0xF0;
     message.back() = 0xF7;
     backend.injectFromDriverThread(message);
-    ASSERT_EQ(input.MessageCount(), 2);
-    for (int length : {TMidiInput::SysexBufferSize, 5000 - TMidiInput::SysexBufferSize}) {
-        const auto event = input.GetMidiEvent();
+    ASSERT_EQ(input.messageCount(), 2);
+    for (int length : {MidiInputPort::SysexBufferSize, 5000 - MidiInputPort::SysexBufferSize}) {
+        const auto event = input.takeEvent();
         ASSERT_TRUE(event);
-        EXPECT_EQ(event->MidiMessage, 0xF0);
-        EXPECT_EQ(event->Sysex.size(), length);
+        EXPECT_EQ(event->status, 0xF0);
+        EXPECT_EQ(event->sysex.size(), length);
     }
 }
 
@@ -459,18 +459,18 @@ TEST(MidiInputPort, DriverCallingAfterCloseOrDestructionIsHarmless)
     backend.inputs = AB;
     backend.keepHandlerAfterClose = true;
     {
-        TMidiInput input(backend);
+        MidiInputPort input(backend);
         int calls = 0;
         input.OnMidiInput = [&](QObject*) { ++calls; };
-        input.Open();
-        input.Start();
-        input.Close();
+        input.open();
+        input.start();
+        input.close();
         backend.injectFromDriverThread(Bytes{0x90, 0x3C, 0x7F});
         runWindowThread();
         EXPECT_EQ(calls, 0);
-        EXPECT_EQ(input.MessageCount(), 0);
-        input.Open();
-        input.Start();
+        EXPECT_EQ(input.messageCount(), 0);
+        input.open();
+        input.start();
     }
     // The port is gone while the driver still holds its handler.
     backend.injectFromDriverThread(Bytes{0x90, 0x3C, 0x7F});

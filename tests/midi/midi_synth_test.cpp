@@ -186,12 +186,12 @@ TEST_F(MidiSynth, SystemBackendSoundsThroughTheSynthWithNothingElseInstalled)
     SystemMidiBackend backend;
     EXPECT_EQ(backend.outputNames(), QStringList{SystemMidiBackend::synthName()});
     EXPECT_TRUE(backend.inputNames().isEmpty());
-    TMidiOutput output(backend);
-    output.setDeviceID(TMidiOutput::MidiMapper);
-    ASSERT_TRUE(output.Open());
-    output.PutShort(0x90, 0x3C, 0x7F);
+    MidiOutputPort output(backend);
+    output.setDeviceId(MidiOutputPort::MidiMapper);
+    ASSERT_TRUE(output.open());
+    output.sendShort(0x90, 0x3C, 0x7F);
     EXPECT_TRUE(waitUntil([&] { return hasSound(audioFile()); }));
-    output.Close();
+    output.close();
     EXPECT_FALSE(output.isOpen());
 }
 

@@ -98,19 +98,19 @@ TEST(SystemMidiBackend, FailuresPassThrough)
 TEST(SystemMidiBackend, PortsSelectTheSynthByNameOrAsTheMapper)
 {
     Parts parts;
-    TMidiOutput output(*parts.backend);
-    EXPECT_EQ(output.ProductName(), QStringLiteral("Notara GM Synth"));
-    output.setDeviceID(TMidiOutput::MidiMapper);
-    EXPECT_EQ(output.ProductName(), QStringLiteral("MIDI Mapper"));
+    MidiOutputPort output(*parts.backend);
+    EXPECT_EQ(output.productName(), QStringLiteral("Notara GM Synth"));
+    output.setDeviceId(MidiOutputPort::MidiMapper);
+    EXPECT_EQ(output.productName(), QStringLiteral("MIDI Mapper"));
     output.setProductName(QStringLiteral("Notara GM Synth"));
-    EXPECT_EQ(output.DeviceID(), 0);
-    ASSERT_TRUE(output.Open());
-    output.PutShort(0xC0, 0x13, 0);
+    EXPECT_EQ(output.deviceId(), 0);
+    ASSERT_TRUE(output.open());
+    output.sendShort(0xC0, 0x13, 0);
     EXPECT_EQ(parts.synth->played, std::vector<Bytes>{Bytes({0xC0, 0x13})});
 
-    TMidiInput input(*parts.backend);
+    MidiInputPort input(*parts.backend);
     input.setProductName(QStringLiteral("Keys In"));
-    input.Open();
+    input.open();
     EXPECT_EQ(parts.devices->openedInput, 0);
 }
 
@@ -161,7 +161,7 @@ Bytes sysexOf(std::size_t length)
 }
 
 // The pieces the input port's queue makes of a message.
-std::vector<Bytes> piecesOf(const Bytes& message, std::size_t size = TMidiInput::SysexBufferSize)
+std::vector<Bytes> piecesOf(const Bytes& message, std::size_t size = MidiInputPort::SysexBufferSize)
 {
     std::vector<Bytes> pieces;
     for (std::size_t at = 0; at < message.size(); at += size)
@@ -175,14 +175,14 @@ std::vector<Bytes> piecesOf(const Bytes& message, std::size_t size = TMidiInput:
 TEST(SystemMidiBackend, LongSysexReachesTheSynthWholeThroughThePassThrough)
 {
     Parts parts;
-    TMidiOutput output(*parts.backend);
-    ASSERT_TRUE(output.Open());
-    MidiEventQueue queue(TMidiInput::Capacity, TMidiInput::SysexBufferCount, TMidiInput::SysexBufferSize);
+    MidiOutputPort output(*parts.backend);
+    ASSERT_TRUE(output.open());
+    MidiEventQueue queue(MidiInputPort::Capacity, MidiInputPort::SysexBufferCount, MidiInputPort::SysexBufferSize);
     const Bytes message = sysexOf(10000);
     ASSERT_TRUE(queue.append(message, 0));
     ASSERT_EQ(queue.size(), 3);
     while (auto event = queue.take())
-        output.PutMidiEvent(*event);
+        output.sendEvent(*event);
     EXPECT_EQ(parts.synth->played, std::vector<Bytes>{message});
 }
 

@@ -1,6 +1,6 @@
 #include "midi/UdevEventSource.h"
 #include "midi/UsbDeviceName.h"
-#include "midi/uUSBClass.h"
+#include "midi/UsbWatcher.h"
 #include "support/FakePlatform.h"
 
 #include <QCoreApplication>
@@ -178,12 +178,12 @@ TEST(UsbDeviceName, InterfacesFromRawDescriptors)
         EXPECT_EQ(str(usbInterfacesFromDescriptors(c.bytes)), str(c.interfaces)) << c.what;
 }
 
-TEST(TUsbClass, TellsArrivalsAndRemovalsUntilDestroyed)
+TEST(UsbWatcher, TellsArrivalsAndRemovalsUntilDestroyed)
 {
     FakeUsbEventSource source;
     source.devices[{"VID_0763&PID_2001", "1-2"}] = midiKeyboard();
     const QString keyboard = usbDeviceName(midiKeyboard().device);
-    auto watcher = std::make_unique<TUsbClass>(source);
+    auto watcher = std::make_unique<UsbWatcher>(source);
     QStringList heard;
     const auto record = [&heard, w = watcher.get()](const char* what) {
         return [&heard, w, what](QObject* sender, const QString& t1, const QString& t2, const QString& t3,
@@ -205,7 +205,7 @@ TEST(TUsbClass, TellsArrivalsAndRemovalsUntilDestroyed)
     EXPECT_EQ(heard, QStringList({"arrived Keystation 61|||USB MIDI device on port 1-2", "arrived |||",
                                   "removed Keystation 61|||USB MIDI device on port 1-2", "removed |||",
                                   "arrived |||"}));
-    EXPECT_EQ(joined(watcher->ReadUsbDeviceInfo(keyboard)), "Keystation 61|||USB MIDI device on port 1-2");
+    EXPECT_EQ(joined(watcher->deviceTexts(keyboard)), "Keystation 61|||USB MIDI device on port 1-2");
 
     watcher.reset();
     emit source.deviceArrived(keyboard);
@@ -222,7 +222,7 @@ TEST(UsbUdevEventSource, StartsQuietlyWhereNothingFires)
     const QString expectedKind = QFileInfo::exists("/run/udev") ? "udev" : "kernel";
     EXPECT_TRUE(source.monitorKind() == expectedKind || source.monitorKind().isEmpty()) << str(source.monitorKind());
 
-    TUsbClass watcher(source);
+    UsbWatcher watcher(source);
     int heard = 0;
     watcher.OnDeviceArrival = [&](QObject*, const QString&, const QString&, const QString&, const QString&) { ++heard; };
     watcher.OnDeviceRemoval = watcher.OnDeviceArrival;
@@ -232,7 +232,7 @@ TEST(UsbUdevEventSource, StartsQuietlyWhereNothingFires)
 
     for (const QString& name : {R"(\\?\USB#VID_0763&PID_2001#1-2#)" + UsbClass, QString("#\x01#\xff#"),
                                 "#" + QString(5000, '#'), QString()})
-        EXPECT_EQ(joined(watcher.ReadUsbDeviceInfo(name)), "|||");
+        EXPECT_EQ(joined(watcher.deviceTexts(name)), "|||");
 }
 
 // What `udevadm monitor --property` prints when an M-Audio Keystation 61 is
@@ -410,7 +410,7 @@ TEST(UsbUdevEventSource, ReplayedArrivalAndRemovalOfAMidiKeyboard)
         QString lastName;
         QObject::connect(&source, &UsbEventSource::deviceArrived, [&](const QString& n) { lastName = n; });
         QObject::connect(&source, &UsbEventSource::deviceRemoved, [&](const QString& n) { lastName = n; });
-        TUsbClass watcher(source);
+        UsbWatcher watcher(source);
         QStringList heard;
         const auto record = [&](const char* what) {
             return [&, what](QObject*, const QString& t1, const QString& t2, const QString& t3, const QString& t4) {
@@ -430,6 +430,6 @@ TEST(UsbUdevEventSource, ReplayedArrivalAndRemovalOfAMidiKeyboard)
         }
         EXPECT_EQ(heard, c.heard);
         // Once gone, nothing is known of it.
-        EXPECT_EQ(joined(watcher.ReadUsbDeviceInfo(name)), "|||");
+        EXPECT_EQ(joined(watcher.deviceTexts(name)), "|||");
     }
 }

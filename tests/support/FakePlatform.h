@@ -4,7 +4,7 @@
 #include "app/Links.h"
 #include "app/Platform.h"
 #include "drill/RandomSource.h"
-#include "midi/uUSBClass.h"
+#include "midi/UsbWatcher.h"
 #include "support/FakeMidiBackend.h"
 
 #include <QTemporaryDir>

@@ -172,9 +172,9 @@ QPainterPath noteHead(QPointF centre)
 
 QImage staffPicture(int picture)
 {
-    const int style = StyleOfPicture(picture);
-    const int note = NoteOfPicture(picture);
-    const bool treble = IsTreblePicture(picture);
+    const int style = styleOfPicture(picture);
+    const int note = noteOfPicture(picture);
+    const bool treble = isTreblePicture(picture);
     const Spelling spelling = spellingOf(style);
 
     QImage image = greyCanvas();
@@ -217,7 +217,7 @@ QImage staffPicture(int picture)
     p.setRenderHint(QPainter::Antialiasing);
     p.fillPath(noteHead(centre), Ink);
 
-    if (!IsNatural(note)) {
+    if (!isNatural(note)) {
         if (spelling == Spelling::Sharps) {
             const QPainterPath sharp = musicOutline(0x266F);
             p.fillPath(fitSign(sharp, counterMiddle(sharp), 20, 42, 130, centre.y()), Ink);
@@ -273,7 +273,7 @@ QPainterPath digitOutline(int digit, qreal slotLeft)
 // (from middle C) has none.
 void octaveDots(QPainter& p, int note, qreal digitCentreX)
 {
-    const int group = OctaveGroup(note);
+    const int group = octaveGroup(note);
     const int count = std::abs(group - 5);
     const bool above = group > 5;
     for (int i = 0; i < count; ++i) {
@@ -316,7 +316,7 @@ QImage namePicture(int note)
     p.setRenderHint(QPainter::Antialiasing);
 
     const int pc = note % 12;
-    if (IsNatural(note)) {
+    if (isNatural(note)) {
         numberedName(p, note, sharpDegrees[pc], 0, (Side - DigitSlot) / 2.0);
     } else {
         numberedName(p, note, sharpDegrees[pc], 0x266F, 28);
@@ -591,7 +591,7 @@ bool drawNotePictures(const QString& dir)
     bool ok = true;
     for (int style = 1; style <= NamePictureStyle; ++style) {
         for (int note = LowestNote; note <= HighestNote; ++note) {
-            const int picture = PictureNumber(style, note);
+            const int picture = pictureNumber(style, note);
             const QImage image = style == NamePictureStyle ? namePicture(note) : staffPicture(picture);
             ok = saveJpeg(image, out.filePath(QStringLiteral("YINFU%1.jpg").arg(picture))) && ok;
         }

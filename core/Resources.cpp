@@ -1,6 +1,6 @@
-#include "app/Resources.h"
+#include "core/Resources.h"
 
-#include "app/Error.h"
+#include "core/Error.h"
 
 #include <QFile>
 

@@ -7,17 +7,20 @@
 class QLabel;
 class QPushButton;
 
+namespace notara::drill {
+class PictureBox;
+}
+
 namespace notara::app {
 
 class LinkOpener;
-class PictureBox;
 
 // The About window. One instance lives for the whole run: created at the
 // first request without an owner, hidden between openings.
-class TForm2 : public QDialog {
+class AboutDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm2(LinkOpener& opener);
+    explicit AboutDialog(LinkOpener& opener);
 
     void btn1Click();
     void lbl2Click();
@@ -39,7 +42,7 @@ private:
     QPoint m_lastPlace;
     bool m_outerSizeSet = false;
 
-    PictureBox* img1 = nullptr;
+    drill::PictureBox* img1 = nullptr;
     QLabel* lbl1 = nullptr;
     QLabel* lbl2 = nullptr;
     QLabel* lbl3 = nullptr;
@@ -51,6 +54,6 @@ private:
 
 // Creates the About window at the first request, then shows it modally and
 // returns when it is closed. The opener is taken at creation only.
-void openAboutModally(std::unique_ptr<TForm2>& instance, LinkOpener& opener);
+void openAboutModally(std::unique_ptr<AboutDialog>& instance, LinkOpener& opener);
 
 } // namespace notara::app

@@ -1,8 +1,8 @@
-#include "midi/uUSBClass.h"
+#include "midi/UsbWatcher.h"
 
 namespace notara::midi {
 
-TUsbClass::TUsbClass(UsbEventSource& source, QObject* parent)
+UsbWatcher::UsbWatcher(UsbEventSource& source, QObject* parent)
     : QObject(parent)
     , m_source(&source)
 {
@@ -13,9 +13,9 @@ TUsbClass::TUsbClass(UsbEventSource& source, QObject* parent)
             [this](const QString& name) { notify(OnDeviceRemoval, name); });
 }
 
-TUsbClass::~TUsbClass() = default;
+UsbWatcher::~UsbWatcher() = default;
 
-UsbDeviceTexts TUsbClass::ReadUsbDeviceInfo(const QString& deviceName) const
+UsbDeviceTexts UsbWatcher::deviceTexts(const QString& deviceName) const
 {
     if (deviceName.isEmpty() || !m_source)
         return {};
@@ -25,13 +25,13 @@ UsbDeviceTexts TUsbClass::ReadUsbDeviceInfo(const QString& deviceName) const
     return usbDeviceTexts(m_source->deviceProperties(parts.hardwareId, parts.instanceId));
 }
 
-void TUsbClass::notify(const Notification& handler, const QString& deviceName)
+void UsbWatcher::notify(const Notification& handler, const QString& deviceName)
 {
     if (!handler)
         return;
     // A copy, so a handler may destroy this watcher while it runs.
     const Notification call = handler;
-    const UsbDeviceTexts texts = ReadUsbDeviceInfo(deviceName);
+    const UsbDeviceTexts texts = deviceTexts(deviceName);
     call(this, texts.description, texts.storageDescription, texts.storageFriendlyName, texts.locationInformation);
 }
 

@@ -1,9 +1,9 @@
-#include "app/PictureBox.h"
+#include "drill/PictureBox.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace notara::app {
+namespace notara::drill {
 
 PictureBox::PictureBox(QWidget* parent)
     : QWidget(parent)
@@ -39,4 +39,4 @@ void PictureBox::mouseReleaseEvent(QMouseEvent* event)
         emit clicked(this);
 }
 
-} // namespace notara::app
+} // namespace notara::drill

@@ -1,4 +1,4 @@
-#include "keyboard/PNGButton.h"
+#include "keyboard/PictureButton.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -47,7 +47,7 @@ ShiftState shiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons button
     return state;
 }
 
-TPNGButton::TPNGButton(QWidget* parent)
+PictureButton::PictureButton(QWidget* parent)
     : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
@@ -58,26 +58,26 @@ TPNGButton::TPNGButton(QWidget* parent)
         m_pressState = PressState::Disabled;
 }
 
-void TPNGButton::setImageNormal(const QImage& image)
+void PictureButton::setImageNormal(const QImage& image)
 {
     m_imageNormal = image;
     m_imageDisabled = QImage();
     update();
 }
 
-void TPNGButton::setImageOver(const QImage& image)
+void PictureButton::setImageOver(const QImage& image)
 {
     m_imageOver = image;
     update();
 }
 
-void TPNGButton::setImageDown(const QImage& image)
+void PictureButton::setImageDown(const QImage& image)
 {
     m_imageDown = image;
     update();
 }
 
-void TPNGButton::setButtonStyle(ButtonStyle style)
+void PictureButton::setButtonStyle(ButtonStyle style)
 {
     if (style == m_buttonStyle)
         return;
@@ -85,7 +85,7 @@ void TPNGButton::setButtonStyle(ButtonStyle style)
     update();
 }
 
-void TPNGButton::setButtonLayout(ButtonLayout layout)
+void PictureButton::setButtonLayout(ButtonLayout layout)
 {
     if (layout == m_buttonLayout)
         return;
@@ -93,7 +93,7 @@ void TPNGButton::setButtonLayout(ButtonLayout layout)
     update();
 }
 
-void TPNGButton::setCaption(const QString& caption)
+void PictureButton::setCaption(const QString& caption)
 {
     if (caption == m_caption)
         return;
@@ -103,7 +103,7 @@ void TPNGButton::setCaption(const QString& caption)
     update();
 }
 
-const QImage& TPNGButton::pictureToDraw() const
+const QImage& PictureButton::pictureToDraw() const
 {
     if (pressedLook() && !m_imageDown.isNull())
         return m_imageDown;
@@ -114,21 +114,21 @@ const QImage& TPNGButton::pictureToDraw() const
     return m_imageNormal;
 }
 
-const QImage& TPNGButton::disabledImage() const
+const QImage& PictureButton::disabledImage() const
 {
     if (m_imageDisabled.isNull())
         m_imageDisabled = darkened(m_imageNormal);
     return m_imageDisabled;
 }
 
-void TPNGButton::cancelPress()
+void PictureButton::cancelPress()
 {
     m_doubleClickPress = false;
     if (m_pressState == PressState::Down)
         setPressState(PressState::Up);
 }
 
-void TPNGButton::setPressState(PressState state)
+void PictureButton::setPressState(PressState state)
 {
     if (state == m_pressState)
         return;
@@ -136,7 +136,7 @@ void TPNGButton::setPressState(PressState state)
     update();
 }
 
-void TPNGButton::setPointerOver(bool over)
+void PictureButton::setPointerOver(bool over)
 {
     if (over == m_pointerOver)
         return;
@@ -144,7 +144,7 @@ void TPNGButton::setPointerOver(bool over)
     update();
 }
 
-void TPNGButton::measureCaption()
+void PictureButton::measureCaption()
 {
     const QFontMetrics metrics = fontMetrics();
     m_captionSize = m_caption.isEmpty()
@@ -152,7 +152,7 @@ void TPNGButton::measureCaption()
         : QSize(metrics.horizontalAdvance(m_caption), metrics.height());
 }
 
-void TPNGButton::changeEvent(QEvent* event)
+void PictureButton::changeEvent(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::EnabledChange:
@@ -168,30 +168,30 @@ void TPNGButton::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-void TPNGButton::enterEvent(QEnterEvent* event)
+void PictureButton::enterEvent(QEnterEvent* event)
 {
     setPointerOver(true);
     QWidget::enterEvent(event);
 }
 
-void TPNGButton::leaveEvent(QEvent* event)
+void PictureButton::leaveEvent(QEvent* event)
 {
     setPointerOver(false);
     QWidget::leaveEvent(event);
 }
 
-void TPNGButton::mousePressEvent(QMouseEvent* event)
+void PictureButton::mousePressEvent(QMouseEvent* event)
 {
     press(event, false);
 }
 
 // Qt sends this in place of the second press of a double click.
-void TPNGButton::mouseDoubleClickEvent(QMouseEvent* event)
+void PictureButton::mouseDoubleClickEvent(QMouseEvent* event)
 {
     press(event, true);
 }
 
-void TPNGButton::press(QMouseEvent* event, bool doubleClick)
+void PictureButton::press(QMouseEvent* event, bool doubleClick)
 {
     if (event->button() == Qt::LeftButton) {
         m_doubleClickPress = doubleClick;
@@ -204,7 +204,7 @@ void TPNGButton::press(QMouseEvent* event, bool doubleClick)
                    pos.y());
 }
 
-void TPNGButton::mouseMoveEvent(QMouseEvent* event)
+void PictureButton::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
     const bool inside = rect().contains(pos);
@@ -219,7 +219,7 @@ void TPNGButton::mouseMoveEvent(QMouseEvent* event)
                    pos.y());
 }
 
-void TPNGButton::mouseReleaseEvent(QMouseEvent* event)
+void PictureButton::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
     const bool inside = rect().contains(pos);
@@ -244,9 +244,9 @@ void TPNGButton::mouseReleaseEvent(QMouseEvent* event)
     emit mouseUp(this, Qt::LeftButton, shift, pos.x(), pos.y());
 }
 
-void TPNGButton::paintBackground(QPainter& painter)
+void PictureButton::paintBackground(QPainter& painter)
 {
-    if (m_buttonStyle == ButtonStyle::pbsDefault) {
+    if (m_buttonStyle == ButtonStyle::Default) {
         QStyleOptionButton option;
         option.initFrom(this);
         option.state |= pressedLook() ? QStyle::State_Sunken : QStyle::State_Raised;
@@ -269,7 +269,7 @@ void TPNGButton::paintBackground(QPainter& painter)
     painter.fillRect(w - 1, 1, 1, h - 2, bottomRight);
 }
 
-void TPNGButton::paintEvent(QPaintEvent*)
+void PictureButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     paintBackground(painter);
@@ -283,7 +283,7 @@ void TPNGButton::paintEvent(QPaintEvent*)
     const int top = (height() - picture.height() - gap - captionHeight) / 2 + shift;
     int pictureY = top;
     int captionY = top + picture.height() + gap;
-    if (m_buttonLayout == ButtonLayout::pbsImageBellow) {
+    if (m_buttonLayout == ButtonLayout::ImageBelow) {
         captionY = top;
         pictureY = top + captionHeight + gap;
     }

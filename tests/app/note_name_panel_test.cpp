@@ -1,29 +1,29 @@
-#include "app/PictureBox.h"
-#include "app/uMain.h"
+#include "drill/PictureBox.h"
+#include "app/MainWindow.h"
 #include "drill/NotePictures.h"
-#include "keyboard/PianoButton.h"
+#include "keyboard/PianoKey.h"
 #include "support/FakePlatform.h"
 
 #include <QAction>
 #include <QTimer>
 #include <gtest/gtest.h>
 
-using notara::app::PictureBox;
-using notara::app::TMainForm;
+using notara::drill::PictureBox;
+using notara::app::MainWindow;
 using notara::testing::FakePlatform;
 
 namespace {
 
 struct PanelRig {
-    PanelRig() { form = std::make_unique<TMainForm>(fake.platform); }
+    PanelRig() { form = std::make_unique<MainWindow>(fake.platform); }
 
     QTimer* slide() { return form->findChild<QTimer*>(QStringLiteral("tmrShowNick")); }
     QAction* menuItem() { return form->findChild<QAction*>(QStringLiteral("actShowNick")); }
     PictureBox* staff() { return form->findChild<PictureBox*>(QStringLiteral("imgYinfu")); }
     PictureBox* name() { return form->findChild<PictureBox*>(QStringLiteral("imgNick")); }
-    notara::keyboard::TPianoButton* button(const char* objectName)
+    notara::keyboard::PianoKey* button(const char* objectName)
     {
-        return form->findChild<notara::keyboard::TPianoButton*>(QLatin1String(objectName));
+        return form->findChild<notara::keyboard::PianoKey*>(QLatin1String(objectName));
     }
     bool buttonReads(const char* holder)
     {
@@ -41,7 +41,7 @@ struct PanelRig {
     std::pair<int, int> lefts() { return {staff()->x(), name()->x()}; }
 
     FakePlatform fake;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 } // namespace
@@ -49,9 +49,9 @@ struct PanelRig {
 TEST(NickPanel, OpensByItselfAtStartUp)
 {
     PanelRig rig;
-    EXPECT_EQ(rig.form->state().PictureCentreLeft, 432);
+    EXPECT_EQ(rig.form->state().pictureCentreLeft, 432);
     EXPECT_EQ(rig.lefts(), std::make_pair(432, 432));
-    EXPECT_TRUE(rig.form->state().NickShown);
+    EXPECT_TRUE(rig.form->state().namePanelShown);
     EXPECT_TRUE(rig.slide()->isActive());
     EXPECT_EQ(rig.slide()->interval(), 5);
     EXPECT_TRUE(rig.menuItem()->isChecked());
@@ -71,7 +71,7 @@ TEST(NickPanel, MenuItemHidesAndShowsWithItsMark)
     rig.slideToTheEnd();
     rig.menuItem()->trigger();
     EXPECT_FALSE(rig.menuItem()->isChecked());
-    EXPECT_FALSE(rig.form->state().NickShown);
+    EXPECT_FALSE(rig.form->state().namePanelShown);
     EXPECT_TRUE(rig.buttonReads("pngBtnShowNickSel"));
     rig.form->tmrShowNickTimer();
     EXPECT_EQ(rig.lefts(), std::make_pair(299, 565));
@@ -94,7 +94,7 @@ TEST(NickPanel, ButtonLeavesTheMenuMarkAlone)
     PanelRig rig;
     rig.slideToTheEnd();
     rig.form->actShowNickExecute(); // the button's click
-    EXPECT_FALSE(rig.form->state().NickShown);
+    EXPECT_FALSE(rig.form->state().namePanelShown);
     EXPECT_TRUE(rig.menuItem()->isChecked());
     rig.slideToTheEnd();
     EXPECT_TRUE(rig.name()->isHidden());
@@ -124,22 +124,22 @@ TEST(NickPanel, WhatTheNameSlotHolds)
 {
     PanelRig rig;
     rig.slideToTheEnd();
-    EXPECT_EQ(rig.name()->picture(), notara::drill::LoadJpegResource(QStringLiteral("START")));
+    EXPECT_EQ(rig.name()->picture(), notara::drill::loadNotePicture(QStringLiteral("START")));
 
     // A run with the panel shown loads each note's name.
     rig.form->actStartExecute();
     rig.form->tmrShowAnswerTimer();
-    const int first = rig.form->state().TargetNote;
-    EXPECT_EQ(rig.name()->picture(), notara::drill::LoadJpegResource(QStringLiteral("yinfu%1").arg(500 + first)));
+    const int first = rig.form->state().targetNote;
+    EXPECT_EQ(rig.name()->picture(), notara::drill::loadNotePicture(QStringLiteral("yinfu%1").arg(500 + first)));
 
     // Hidden during the run: the staff goes on, the name stays the last one.
     rig.menuItem()->trigger();
     rig.form->actKeyDownExecute(rig.form->keyButton(first));
     rig.form->tmrShowAnswerTimer();
-    const int second = rig.form->state().TargetNote;
+    const int second = rig.form->state().targetNote;
     EXPECT_EQ(rig.staff()->picture(),
-              notara::drill::LoadJpegResource(QStringLiteral("yinfu%1").arg(rig.form->state().TargetPicture)));
-    EXPECT_EQ(rig.name()->picture(), notara::drill::LoadJpegResource(QStringLiteral("yinfu%1").arg(500 + first)))
+              notara::drill::loadNotePicture(QStringLiteral("yinfu%1").arg(rig.form->state().targetPicture)));
+    EXPECT_EQ(rig.name()->picture(), notara::drill::loadNotePicture(QStringLiteral("yinfu%1").arg(500 + first)))
         << "no name picture is loaded for note " << second;
     rig.form->actStopExecute();
 
@@ -147,5 +147,5 @@ TEST(NickPanel, WhatTheNameSlotHolds)
     rig.slideToTheEnd();
     rig.form->actKeyDownExecute(rig.form->keyButton(73));
     EXPECT_TRUE(rig.name()->isHidden());
-    EXPECT_EQ(rig.name()->picture(), notara::drill::LoadJpegResource(QStringLiteral("yinfu573")));
+    EXPECT_EQ(rig.name()->picture(), notara::drill::loadNotePicture(QStringLiteral("yinfu573")));
 }

@@ -30,7 +30,7 @@ signals:
 
 // Watches USB devices and tells of each one that arrives or goes with its four
 // texts. Destroying the watcher ends the notifications.
-class TUsbClass : public QObject {
+class UsbWatcher : public QObject {
     Q_OBJECT
 public:
     // sender is the watcher; a text that cannot be found is empty.
@@ -38,12 +38,12 @@ public:
                                             const QString& storageDescription, const QString& storageFriendlyName,
                                             const QString& locationInformation)>;
 
-    explicit TUsbClass(UsbEventSource& source, QObject* parent = nullptr);
-    ~TUsbClass() override;
+    explicit UsbWatcher(UsbEventSource& source, QObject* parent = nullptr);
+    ~UsbWatcher() override;
 
     // The texts of a named device; an empty name, a name without both
     // identifiers or an unknown device give empty texts.
-    UsbDeviceTexts ReadUsbDeviceInfo(const QString& deviceName) const;
+    UsbDeviceTexts deviceTexts(const QString& deviceName) const;
 
     Notification OnDeviceArrival;
     Notification OnDeviceRemoval;

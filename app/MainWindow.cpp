@@ -1,21 +1,21 @@
-#include "app/uMain.h"
+#include "app/MainWindow.h"
 
 #include "app/ApplicationTitle.h"
 #include "app/Dialogs.h"
-#include "app/Error.h"
-#include "app/PictureBox.h"
-#include "app/Resources.h"
+#include "core/Error.h"
+#include "drill/PictureBox.h"
+#include "core/Resources.h"
 #include "app/Settings.h"
 #include "app/UpdateNotice.h"
-#include "app/uAbout.h"
+#include "app/AboutDialog.h"
 #include "midi/MidiBackend.h"
 #include "midi/MidiPorts.h"
-#include "midi/uUSBClass.h"
-#include "drill/NickPanel.h"
+#include "midi/UsbWatcher.h"
+#include "drill/NoteNamePanel.h"
 #include "drill/Pitch.h"
 #include "drill/RandomSource.h"
 #include "keyboard/KeyboardLayout.h"
-#include "keyboard/PianoButton.h"
+#include "keyboard/PianoKey.h"
 
 #include <QAction>
 #include <QApplication>
@@ -69,13 +69,13 @@ void showTextInRed(QWidget* label)
 
 } // namespace
 
-QFont TMainForm::windowFont()
+QFont MainWindow::windowFont()
 {
     return fontOf({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"),
                    QStringLiteral("WenQuanYi Micro Hei")}, 11, false);
 }
 
-TMainForm::TMainForm(const Platform& platform, QWidget* parent)
+MainWindow::MainWindow(const Platform& platform, QWidget* parent)
     : QMainWindow(parent)
     , m_platform(platform)
     , m_run(m_state, *platform.random, *this, *this)
@@ -99,22 +99,22 @@ TMainForm::TMainForm(const Platform& platform, QWidget* parent)
     FormCreate();
 }
 
-TMainForm::~TMainForm()
+MainWindow::~MainWindow()
 {
     FormDestroy();
 }
 
-void TMainForm::createControls()
+void MainWindow::createControls()
 {
-    using keyboard::TPianoButton;
+    using keyboard::PianoKey;
 
-    img3 = new PictureBox(m_client);
+    img3 = new drill::PictureBox(m_client);
     img3->setObjectName(QStringLiteral("img3"));
     img3->setGeometry(0, 0, 1153, 329);
     img3->setPicture(uiPicture(QStringLiteral("BACKGROUND")));
 
     auto makeSlot = [this](const char* name, int left) {
-        auto* slot = new PictureBox(m_client);
+        auto* slot = new drill::PictureBox(m_client);
         slot->setObjectName(QLatin1String(name));
         slot->setGeometry(left, 9, 250, 250);
         slot->setCursor(Qt::PointingHandCursor);
@@ -122,12 +122,12 @@ void TMainForm::createControls()
     };
     imgYinfu = makeSlot("imgYinfu", 296);
     imgNick = makeSlot("imgNick", 568);
-    connect(imgYinfu, &PictureBox::clicked, this, [this] { guarded([&] { imgYinfuClick(); }); });
-    connect(imgNick, &PictureBox::clicked, this, [this] { guarded([&] { imgNickClick(); }); });
+    connect(imgYinfu, &drill::PictureBox::clicked, this, [this] { guarded([&] { imgYinfuClick(); }); });
+    connect(imgNick, &drill::PictureBox::clicked, this, [this] { guarded([&] { imgNickClick(); }); });
     imgNick->hide();
 
     auto makeButton = [this](const char* name, const QRect& rect, const QString& skin) {
-        auto* button = new TPianoButton(m_client);
+        auto* button = new PianoKey(m_client);
         button->setObjectName(QLatin1String(name));
         button->setGeometry(rect);
         if (!skin.isEmpty()) {
@@ -138,9 +138,9 @@ void TMainForm::createControls()
         return button;
     };
     pngBtnShowNick = makeButton("pngBtnShowNick", {481, 265, 100, 35}, QStringLiteral("HIDENICK"));
-    connect(pngBtnShowNick, &TPianoButton::clicked, this, [this] { guarded([&] { actShowNickExecute(); }); });
+    connect(pngBtnShowNick, &PianoKey::clicked, this, [this] { guarded([&] { actShowNickExecute(); }); });
     pngBtnStart = makeButton("pngBtnStart", {601, 265, 100, 35}, QStringLiteral("STARTSKIN"));
-    connect(pngBtnStart, &TPianoButton::clicked, this, [this] { guarded([&] { pngBtnStartClick(); }); });
+    connect(pngBtnStart, &PianoKey::clicked, this, [this] { guarded([&] { pngBtnStartClick(); }); });
     pngBtnShow = makeButton("pngBtnShow", {441, 263, 35, 35}, {});
     pngBtnShow->hide();
     pngBtnRight = makeButton("pngBtnRight", {1104, 25, 35, 35}, QStringLiteral("RIGHT"));
@@ -192,9 +192,9 @@ void TMainForm::createControls()
     cbInput->hide();
 }
 
-void TMainForm::createTimers()
+void MainWindow::createTimers()
 {
-    auto makeTimer = [this](const char* name, int interval, void (TMainForm::*handler)()) {
+    auto makeTimer = [this](const char* name, int interval, void (MainWindow::*handler)()) {
         auto* timer = new QTimer(this);
         timer->setObjectName(QLatin1String(name));
         timer->setInterval(interval);
@@ -203,31 +203,31 @@ void TMainForm::createTimers()
             connect(timer, &QTimer::timeout, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
         return timer;
     };
-    tmrShowNick = makeTimer("tmrShowNick", 5, &TMainForm::tmrShowNickTimer);
-    tmrShowKeyNick = makeTimer("tmrShowKeyNick", 8, &TMainForm::tmrShowKeyNickTimer);
-    tmrShowYinFu = makeTimer("tmrShowYinFu", 3000, &TMainForm::tmrShowYinFuTimer);
-    tmrShowAnswer = makeTimer("tmrShowAnswer", 200, &TMainForm::tmrShowAnswerTimer);
-    tmrAutoConnMidi = makeTimer("tmrAutoConnMidi", 1000, &TMainForm::tmrAutoConnMidiTimer);
+    tmrShowNick = makeTimer("tmrShowNick", 5, &MainWindow::tmrShowNickTimer);
+    tmrShowKeyNick = makeTimer("tmrShowKeyNick", 8, &MainWindow::tmrShowKeyNickTimer);
+    tmrShowYinFu = makeTimer("tmrShowYinFu", 3000, &MainWindow::tmrShowYinFuTimer);
+    tmrShowAnswer = makeTimer("tmrShowAnswer", 200, &MainWindow::tmrShowAnswerTimer);
+    tmrAutoConnMidi = makeTimer("tmrAutoConnMidi", 1000, &MainWindow::tmrAutoConnMidiTimer);
 }
 
-void TMainForm::enableTimer(QTimer* timer)
+void MainWindow::enableTimer(QTimer* timer)
 {
     if (!timer->isActive())
         timer->start();
 }
 
-int TMainForm::menuBarHeight() const
+int MainWindow::menuBarHeight() const
 {
     return menuBar()->sizeHint().height();
 }
 
-void TMainForm::setWindowHeight(int height)
+void MainWindow::setWindowHeight(int height)
 {
     setFixedSize(width(), height);
     m_client->setFixedSize(width(), height - menuBarHeight());
 }
 
-void TMainForm::FormCreate()
+void MainWindow::FormCreate()
 {
     // The title.
     guarded([&] {
@@ -240,12 +240,12 @@ void TMainForm::FormCreate()
     const int top = (screen.height() - StartHeight) / 2;
 
     // The executable's folder.
-    m_state.AppDir = QDir::toNativeSeparators(QFileInfo(m_platform.executablePath).absolutePath() + QDir::separator());
+    m_state.appDir = QDir::toNativeSeparators(QFileInfo(m_platform.executablePath).absolutePath() + QDir::separator());
 
     // The size class picks the width; the window is centred with it.
-    m_state.SizeClass = keyboard::sizeClassForScreenWidth(screen.width());
-    const int width = m_state.SizeClass == 0 ? StartWidth : m_state.SizeClass == 1 ? ClassOneWidth : ClassTwoWidth;
-    if (m_state.SizeClass == 2) {
+    m_state.sizeClass = keyboard::sizeClassForScreenWidth(screen.width());
+    const int width = m_state.sizeClass == 0 ? StartWidth : m_state.sizeClass == 1 ? ClassOneWidth : ClassTwoWidth;
+    if (m_state.sizeClass == 2) {
         for (QWidget* w : std::initializer_list<QWidget*>{imgYinfu, imgNick, pngBtnShowNick, pngBtnStart,
                                                          pngBtnShow, lblMidiStatus})
             w->move(w->x() - ClassTwoShift, w->y());
@@ -259,8 +259,8 @@ void TMainForm::FormCreate()
         keyboard::OnScreenKeyboard::loadSkins(m_state);
         m_keyboard.createTemplates(m_state);
         m_keyboard.createStrip(m_client, m_state);
-        setWindowHeight(menuBarHeight() + m_state.KeyTop + m_state.WhiteKeyHeight
-                        + m_state.KeyNamePicture.height());
+        setWindowHeight(menuBarHeight() + m_state.keyTop + m_state.whiteKeyHeight
+                        + m_state.keyNamePicture.height());
     });
 
     // The note picker draws from this generator.
@@ -269,17 +269,17 @@ void TMainForm::FormCreate()
     // Qt paints every widget double-buffered already.
 
     // The two picture slots share the centre while the panel is closed.
-    m_state.NickHomeLeft = imgNick->x();
-    m_state.YinfuHomeLeft = imgYinfu->x();
-    m_state.PictureCentreLeft =
-        drill::pictureCentreLeft(m_state.YinfuHomeLeft, m_state.NickHomeLeft, imgYinfu->width());
-    imgYinfu->move(m_state.PictureCentreLeft, imgYinfu->y());
-    imgNick->move(m_state.PictureCentreLeft, imgNick->y());
+    m_state.nameHomeLeft = imgNick->x();
+    m_state.staffHomeLeft = imgYinfu->x();
+    m_state.pictureCentreLeft =
+        drill::pictureCentreLeft(m_state.staffHomeLeft, m_state.nameHomeLeft, imgYinfu->width());
+    imgYinfu->move(m_state.pictureCentreLeft, imgYinfu->y());
+    imgNick->move(m_state.pictureCentreLeft, imgNick->y());
 
     // The window opens with the strip hidden under its lower edge.
-    m_state.TallHeight = height();
-    m_state.ShortHeight = m_state.TallHeight - m_state.KeyNamePicture.height();
-    setWindowHeight(m_state.ShortHeight);
+    m_state.tallHeight = height();
+    m_state.shortHeight = m_state.tallHeight - m_state.keyNamePicture.height();
+    setWindowHeight(m_state.shortHeight);
 
     // The score column stands against the right edge.
     lblScore->move(width - 180, lblScore->y());
@@ -288,31 +288,31 @@ void TMainForm::FormCreate()
     pngBtnWrong->move(width - 60, pngBtnWrong->y());
 
     // Start values and the counts.
-    m_state.Practising = false;
-    m_state.UpdateRunning = false;
-    m_state.UpdateRequested = false;
-    m_state.FromMidiInput = false;
-    m_state.TargetNote = 0;
-    m_state.AnsweredNote = 0;
-    m_state.TurnCount = 0;
-    m_state.RightCount = 0;
-    m_state.WrongCount = 0;
-    m_state.HeldNotes.fill(0);
-    m_state.HeldSlot = 0;
-    m_state.OctaveBase = 3;
-    m_state.SpeedSeconds = 4;
-    lblWrong->setText(QString::number(m_state.WrongCount));
-    lblScore->setText(QString::number(m_state.RightCount));
+    m_state.practising = false;
+    m_state.updateRunning = false;
+    m_state.updateRequested = false;
+    m_state.fromMidiInput = false;
+    m_state.targetNote = 0;
+    m_state.answeredNote = 0;
+    m_state.turnCount = 0;
+    m_state.rightCount = 0;
+    m_state.wrongCount = 0;
+    m_state.heldNotes.fill(0);
+    m_state.heldSlot = 0;
+    m_state.octaveBase = 3;
+    m_state.speedSeconds = 4;
+    lblWrong->setText(QString::number(m_state.wrongCount));
+    lblScore->setText(QString::number(m_state.rightCount));
 
     // The keys.
     guarded([&] { BuildKeys(); });
 
     // Strip, panel, chapter and MIDI status at their start.
-    m_state.KeyNickShown = false;
+    m_state.keyNamesShown = false;
     imgNick->hide();
-    m_state.NickShown = false;
-    m_state.Chapter = 0;
-    m_state.MidiInputPresent = false;
+    m_state.namePanelShown = false;
+    m_state.chapter = 0;
+    m_state.midiInputPresent = false;
     lblMidiStatus->clear();
 
     // The USB watcher.
@@ -320,8 +320,8 @@ void TMainForm::FormCreate()
 
     // The MIDI ports, listed and connected.
     guarded([&] {
-        m_midiInput = std::make_unique<midi::TMidiInput>(*m_platform.midi);
-        m_midiOutput = std::make_unique<midi::TMidiOutput>(*m_platform.midi);
+        m_midiInput = std::make_unique<midi::MidiInputPort>(*m_platform.midi);
+        m_midiOutput = std::make_unique<midi::MidiOutputPort>(*m_platform.midi);
         m_midiConnection = std::make_unique<midi::MidiConnection>(m_state, *m_midiInput, *m_midiOutput,
                                                                   static_cast<midi::MidiConnectionView&>(*this));
         m_midiKeyboard = std::make_unique<midi::MidiKeyboardInput>(m_state, *m_midiOutput,
@@ -339,7 +339,7 @@ void TMainForm::FormCreate()
     // The computer keyboard map.
     guarded([&] {
         m_keyMap = keyboard::KeyMap();
-        m_keyMap.LoadKeyMap(m_state.AppDir + QStringLiteral("keymap.conf"));
+        m_keyMap.load(m_state.appDir + QStringLiteral("keymap.conf"));
     });
 
     // The stored choices.
@@ -362,7 +362,7 @@ void TMainForm::FormCreate()
     }
 }
 
-void TMainForm::connectMidiAfterFirstPaint()
+void MainWindow::connectMidiAfterFirstPaint()
 {
     // The first paint of the client area lets the devices be opened; a window
     // that is never painted still gets them half a second later. The slow
@@ -391,7 +391,7 @@ void TMainForm::connectMidiAfterFirstPaint()
     QTimer::singleShot(500, this, m_connectMidiNow);
 }
 
-void TMainForm::FormDestroy()
+void MainWindow::FormDestroy()
 {
     if (m_destroyed)
         return;
@@ -401,18 +401,18 @@ void TMainForm::FormDestroy()
         m_platform.midi->finishPreparing();
     // Closing mid-run stops the run first, so a revealed key does not go on
     // sounding on the output after the program has gone.
-    if (m_state.Practising)
+    if (m_state.practising)
         guarded([&] { actStopExecute(); });
     guarded([&] { DisconnectMidi(); });
     m_usbWatcher.reset();
     guarded([&] { SaveSettings(); });
 }
 
-void TMainForm::LoadSettings()
+void MainWindow::LoadSettings()
 {
     const StoredSettings stored = readSettings(settingsPathFor(m_platform.executablePath));
-    m_state.SpeedSeconds = stored.speedSeconds;
-    m_state.Chapter = stored.chapter;
+    m_state.speedSeconds = stored.speedSeconds;
+    m_state.chapter = stored.chapter;
     const auto check = [](QActionGroup* group, int tag, int otherwise) {
         QAction* fallback = nullptr;
         for (QAction* item : group->actions()) {
@@ -427,36 +427,36 @@ void TMainForm::LoadSettings()
             fallback->setChecked(true);
     };
     // A speed that no item offers keeps its value; "4秒" carries the mark.
-    check(m_speedGroup, m_state.SpeedSeconds, 4);
-    check(m_chapterGroup, m_state.Chapter, 0);
+    check(m_speedGroup, m_state.speedSeconds, 4);
+    check(m_chapterGroup, m_state.chapter, 0);
 }
 
-void TMainForm::SaveSettings()
+void MainWindow::SaveSettings()
 {
-    writeSettings(settingsPathFor(m_platform.executablePath), m_state.SpeedSeconds, m_state.Chapter);
+    writeSettings(settingsPathFor(m_platform.executablePath), m_state.speedSeconds, m_state.chapter);
 }
 
-void TMainForm::SetRunningState(bool running)
+void MainWindow::SetRunningState(bool running)
 {
     actStart->setEnabled(!running);
     actStop->setEnabled(running);
     actExit->setEnabled(!running);
 }
 
-void TMainForm::actExitExecute()
+void MainWindow::actExitExecute()
 {
     close();
 }
 
-void TMainForm::actSelectCapExecute(QObject* sender)
+void MainWindow::actSelectCapExecute(QObject* sender)
 {
     if (auto* item = qobject_cast<QAction*>(sender)) {
-        m_state.Chapter = item->data().toInt();
+        m_state.chapter = item->data().toInt();
         item->setChecked(true);
     }
 }
 
-void TMainForm::actSetSpeedExecute(QObject* sender)
+void MainWindow::actSetSpeedExecute(QObject* sender)
 {
     if (auto* item = qobject_cast<QAction*>(sender)) {
         m_run.actSetSpeedExecute(item->data().toInt());
@@ -464,17 +464,17 @@ void TMainForm::actSetSpeedExecute(QObject* sender)
     }
 }
 
-void TMainForm::showStaffPicture(const QImage& picture)
+void MainWindow::showStaffPicture(const QImage& picture)
 {
     imgYinfu->setPicture(picture);
 }
 
-void TMainForm::showNamePicture(const QImage& picture)
+void MainWindow::showNamePicture(const QImage& picture)
 {
     imgNick->setPicture(picture);
 }
 
-void TMainForm::showError(const QString& message)
+void MainWindow::showError(const QString& message)
 {
     showErrorBox(*m_platform.dialogs, this, message);
 }

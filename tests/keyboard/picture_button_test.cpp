@@ -1,5 +1,5 @@
-#include "keyboard/PNGButton.h"
-#include "keyboard/PianoButton.h"
+#include "keyboard/PictureButton.h"
+#include "keyboard/PianoKey.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -43,7 +43,7 @@ const QImage& downPicture()
     return image;
 }
 
-QString pictureName(const TPNGButton& button)
+QString pictureName(const PictureButton& button)
 {
     const QImage picture = button.currentPicture();
     if (picture.isNull())
@@ -120,7 +120,7 @@ public:
     QString look() const
     {
         QStringList shown;
-        for (const TPianoButton* key : {a, b, c}) {
+        for (const PianoKey* key : {a, b, c}) {
             const QString picture = pictureName(*key);
             if (picture != "normal")
                 shown << key->objectName() + "=" + picture;
@@ -135,25 +135,25 @@ public:
             log << entry;
     }
 
-    TPianoButton* a = nullptr;
-    TPianoButton* b = nullptr;
-    TPianoButton* c = nullptr;
+    PianoKey* a = nullptr;
+    PianoKey* b = nullptr;
+    PianoKey* c = nullptr;
     QStringList log;
 
 private:
-    TPianoButton* addKey(const QString& name, const QRect& rect)
+    PianoKey* addKey(const QString& name, const QRect& rect)
     {
-        auto* key = new TPianoButton(&m_window);
+        auto* key = new PianoKey(&m_window);
         key->setObjectName(name);
         key->setGeometry(rect);
-        key->setButtonStyle(ButtonStyle::pbsFlat);
+        key->setButtonStyle(ButtonStyle::Flat);
         key->setImageNormal(normalPicture());
         key->setImageOver(overPicture());
         key->setImageDown(downPicture());
-        QObject::connect(key, &TPNGButton::clicked, key, [this, name](QObject* sender) {
+        QObject::connect(key, &PictureButton::clicked, key, [this, name](QObject* sender) {
             record(name + ":click" + (sender->objectName() == name ? "" : "(wrong sender)"));
         });
-        QObject::connect(key, &TPNGButton::mouseDown, key,
+        QObject::connect(key, &PictureButton::mouseDown, key,
                          [this, name](QObject*, Qt::MouseButton button, ShiftState shift, int x,
                                       int y) {
                              record(QStringLiteral("%1:down(%2%3)@%4,%5")
@@ -161,7 +161,7 @@ private:
                                         .arg(x)
                                         .arg(y));
                          });
-        QObject::connect(key, &TPNGButton::mouseUp, key,
+        QObject::connect(key, &PictureButton::mouseUp, key,
                          [this, name](QObject*, Qt::MouseButton button, ShiftState shift, int x,
                                       int y) {
                              record(QStringLiteral("%1:up(%2%3)@%4,%5")
@@ -169,7 +169,7 @@ private:
                                         .arg(x)
                                         .arg(y));
                          });
-        QObject::connect(key, &TPNGButton::mouseMove, key,
+        QObject::connect(key, &PictureButton::mouseMove, key,
                          [this, name](QObject*, ShiftState, int, int) { record(name + ":move"); });
         return key;
     }
@@ -232,7 +232,7 @@ TEST_P(MouseOrder, SignalsFollowTheWindowsMouse)
     }
 
     EXPECT_EQ(keys.log.join("  "), c.expected.join("  "));
-    for (const TPianoButton* key : {keys.a, keys.b, keys.c})
+    for (const PianoKey* key : {keys.a, keys.b, keys.c})
         EXPECT_NE(key->pressState(), PressState::Down) << key->objectName().toStdString();
 }
 
@@ -308,7 +308,7 @@ TEST_P(PictureChoice, DrawingRulePicksPicture)
 {
     const PictureCase& c = GetParam();
     KeyWindow keys;
-    TPianoButton& key = *keys.a;
+    PianoKey& key = *keys.a;
     key.setImageOver(c.withOver ? overPicture() : QImage());
     key.setImageDown(c.withDown ? downPicture() : QImage());
     QWindow* window = keys.window();
@@ -363,8 +363,8 @@ TEST(PNGButton, PressedLookShiftsPictureTwoPixels)
 
     QWidget parent;
     parent.resize(60, 60);
-    auto* key = new TPianoButton(&parent);
-    key->setButtonStyle(ButtonStyle::pbsFlat);
+    auto* key = new PianoKey(&parent);
+    key->setButtonStyle(ButtonStyle::Flat);
     key->setGeometry(10, 10, 20, 20);
     key->setImageNormal(picture);
     parent.show();
@@ -404,7 +404,7 @@ TEST_P(PictureLayout, PictureSitsBesideCaption)
     QImage picture = solid(QColor(0, 0, 200), QSize(10, 10));
     picture.setPixel(0, 0, qRgb(255, 0, 0));
 
-    TPNGButton key;
+    PictureButton key;
     key.resize(41, 61);
     key.setButtonStyle(c.style);
     key.setButtonLayout(c.layout);
@@ -416,7 +416,7 @@ TEST_P(PictureLayout, PictureSitsBesideCaption)
     const int gap = c.withCaption ? 4 : 0;
     const int top = (61 - 10 - gap - captionHeight) / 2;
     const int x = (41 - 10) / 2;
-    const int y = c.layout == ButtonLayout::pbsImageAbove ? top : top + captionHeight + gap;
+    const int y = c.layout == ButtonLayout::ImageAbove ? top : top + captionHeight + gap;
 
     const QImage shot = key.grab().toImage();
     EXPECT_EQ(shot.pixel(x, y), qRgb(255, 0, 0));
@@ -427,12 +427,12 @@ TEST_P(PictureLayout, PictureSitsBesideCaption)
 INSTANTIATE_TEST_SUITE_P(
     PNGButton, PictureLayout,
     testing::Values(
-        LayoutCase{"FlatNoCaption", ButtonStyle::pbsFlat, ButtonLayout::pbsImageAbove, false},
-        LayoutCase{"FlatCaptionBelow", ButtonStyle::pbsFlat, ButtonLayout::pbsImageAbove, true},
-        LayoutCase{"FlatCaptionAbove", ButtonStyle::pbsFlat, ButtonLayout::pbsImageBellow, true},
-        LayoutCase{"FacedCaptionBelow", ButtonStyle::pbsDefault, ButtonLayout::pbsImageAbove,
+        LayoutCase{"FlatNoCaption", ButtonStyle::Flat, ButtonLayout::ImageAbove, false},
+        LayoutCase{"FlatCaptionBelow", ButtonStyle::Flat, ButtonLayout::ImageAbove, true},
+        LayoutCase{"FlatCaptionAbove", ButtonStyle::Flat, ButtonLayout::ImageBelow, true},
+        LayoutCase{"FacedCaptionBelow", ButtonStyle::Default, ButtonLayout::ImageAbove,
                    true},
-        LayoutCase{"FacedCaptionAbove", ButtonStyle::pbsDefault, ButtonLayout::pbsImageBellow,
+        LayoutCase{"FacedCaptionAbove", ButtonStyle::Default, ButtonLayout::ImageBelow,
                    true}),
     [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
@@ -446,7 +446,7 @@ TEST(PNGButton, DisabledPictureIsDarkenedCopy)
         }
     }
 
-    TPNGButton key;
+    PictureButton key;
     key.setImageNormal(picture);
     const QImage disabled = key.disabledImage();
     ASSERT_EQ(disabled.size(), picture.size());
@@ -460,7 +460,7 @@ TEST(PNGButton, DisabledPictureIsDarkenedCopy)
     }
 
     // Drawn on screen once the control is disabled.
-    key.setButtonStyle(ButtonStyle::pbsFlat);
+    key.setButtonStyle(ButtonStyle::Flat);
     key.resize(picture.size());
     key.setEnabled(false);
     EXPECT_EQ(key.pressState(), PressState::Disabled);
@@ -477,21 +477,21 @@ TEST(PNGButton, DisabledPictureIsDarkenedCopy)
 TEST(PNGButton, NewControlDefaults)
 {
     QWidget parent;
-    TPianoButton key(&parent);
+    PianoKey key(&parent);
     EXPECT_EQ(key.size(), QSize(23, 23));
     EXPECT_EQ(key.focusPolicy(), Qt::NoFocus);
     EXPECT_FALSE(key.testAttribute(Qt::WA_NativeWindow));
-    EXPECT_EQ(key.buttonStyle(), ButtonStyle::pbsDefault);
-    EXPECT_EQ(key.buttonLayout(), ButtonLayout::pbsImageAbove);
+    EXPECT_EQ(key.buttonStyle(), ButtonStyle::Default);
+    EXPECT_EQ(key.buttonLayout(), ButtonLayout::ImageAbove);
     EXPECT_TRUE(key.caption().isEmpty());
     EXPECT_EQ(key.pressState(), PressState::Up);
     EXPECT_FALSE(key.pointerOver());
 
-    TPNGButton plain(&parent);
+    PictureButton plain(&parent);
     QObject* asKey = &key;
     QObject* asPlain = &plain;
-    EXPECT_NE(qobject_cast<TPianoButton*>(asKey), nullptr);
-    EXPECT_EQ(qobject_cast<TPianoButton*>(asPlain), nullptr);
+    EXPECT_NE(qobject_cast<PianoKey*>(asKey), nullptr);
+    EXPECT_EQ(qobject_cast<PianoKey*>(asPlain), nullptr);
 }
 
 TEST(PNGButton, ShiftStateOfModifiersAndButtons)

@@ -5,19 +5,19 @@
 namespace notara::drill {
 
 // The left that both slots share while the panel is closed.
-constexpr int pictureCentreLeft(int yinfuHomeLeft, int nickHomeLeft, int yinfuWidth)
+constexpr int pictureCentreLeft(int staffHomeLeft, int nameHomeLeft, int staffWidth)
 {
-    return yinfuHomeLeft + (nickHomeLeft - yinfuHomeLeft - yinfuWidth) / 2 + yinfuWidth / 2;
+    return staffHomeLeft + (nameHomeLeft - staffHomeLeft - staffWidth) / 2 + staffWidth / 2;
 }
 
-struct NickSlideStep {
-    int yinfuLeft;
-    int nickLeft;
+struct NameSlideStep {
+    int staffLeft;
+    int nameLeft;
     bool stop;     // the slots were already at the target: disable the timer
-    bool hideNick; // closing has ended: the name slot goes out of sight
+    bool hideName; // closing has ended: the name slot goes out of sight
 };
 
-NickSlideStep nickSlideStep(bool shown, int yinfuLeft, int nickLeft, int yinfuHomeLeft, int nickHomeLeft,
+NameSlideStep nameSlideStep(bool shown, int staffLeft, int nameLeft, int staffHomeLeft, int nameHomeLeft,
                             int centreLeft);
 
 } // namespace notara::drill

@@ -6,7 +6,7 @@
 #include "drill/PracticeRun.h"
 #include "keyboard/KeyMap.h"
 #include "keyboard/OnScreenKeyboard.h"
-#include "keyboard/PNGButton.h"
+#include "keyboard/PictureButton.h"
 #include "midi/MidiConnection.h"
 #include "midi/MidiKeyboardInput.h"
 
@@ -26,25 +26,28 @@ class QMenu;
 class QTimer;
 
 namespace notara::keyboard {
-class TPianoButton;
+class PianoKey;
 }
 
 namespace notara::midi {
-class TMidiInput;
-class TMidiOutput;
-class TUsbClass;
+class MidiInputPort;
+class MidiOutputPort;
+class UsbWatcher;
+}
+
+namespace notara::drill {
+class PictureBox;
 }
 
 namespace notara::app {
 
-class PictureBox;
-class TForm2;
+class AboutDialog;
 class UpdateNoticeServer;
 
 // The main window: it owns the drill state, the controls, the menus and the
 // timers, runs start-up and shut-down in their fixed order and wires the
 // subsystems' handlers. The rules themselves live in the subsystems.
-class TMainForm : public QMainWindow,
+class MainWindow : public QMainWindow,
                   private drill::PictureSlots,
                   private drill::DrillTimers,
                   private drill::PracticeView,
@@ -52,8 +55,8 @@ class TMainForm : public QMainWindow,
                   private midi::MidiKeyTarget {
     Q_OBJECT
 public:
-    explicit TMainForm(const Platform& platform, QWidget* parent = nullptr);
-    ~TMainForm() override;
+    explicit MainWindow(const Platform& platform, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     drill::DrillState& state() { return m_state; }
     const drill::DrillState& state() const { return m_state; }
@@ -92,15 +95,15 @@ public:
     void actKeyMouseUpExecute(QObject* sender, Qt::MouseButton button, keyboard::ShiftState shift, int x, int y);
     void actKeyMouseMoveExecute(QObject* sender, keyboard::ShiftState shift, int x, int y);
     void actKeyDownExecute(QObject* sender);
-    keyboard::TPianoButton* keyButton(int note) const { return m_keyboard.key(note); }
+    keyboard::PianoKey* keyButton(int note) const { return m_keyboard.key(note); }
 
     // MIDI devices.
     void ListMidiDevices();
     void ConnectMidi();
     void DisconnectMidi();
     void MidiInput1MidiInput(QObject* sender);
-    midi::TMidiInput* midiInputPort() const { return m_midiInput.get(); }
-    midi::TMidiOutput* midiOutputPort() const { return m_midiOutput.get(); }
+    midi::MidiInputPort* midiInputPort() const { return m_midiInput.get(); }
+    midi::MidiOutputPort* midiOutputPort() const { return m_midiOutput.get(); }
     const midi::MidiConnection* midiConnection() const { return m_midiConnection.get(); }
 
     // USB hot-plug.
@@ -109,7 +112,7 @@ public:
     void UsbDeviceRemoved(QObject* sender, const QString& description, const QString& storageDescription,
                           const QString& storageFriendlyName, const QString& locationInformation);
     void tmrAutoConnMidiTimer();
-    midi::TUsbClass* usbWatcher() const { return m_usbWatcher.get(); }
+    midi::UsbWatcher* usbWatcher() const { return m_usbWatcher.get(); }
 
     // About window, links and the update notice.
     void actAboutExecute();
@@ -118,7 +121,7 @@ public:
     void WMUpdateDone();
     void imgYinfuClick();
     void imgNickClick();
-    TForm2* aboutWindow() const { return m_about.get(); }
+    AboutDialog* aboutWindow() const { return m_about.get(); }
 
     // Computer keyboard, by virtual-key code.
     void FormKeyDown(int keyCode);
@@ -157,13 +160,13 @@ private:
     void hideMark() override;
     void showRightCount(int count) override;
     void showWrongCount(int count) override;
-    void ShowNotePictures(int picture, bool nameOnly) override;
+    void showNotePictures(int picture, bool nameOnly) override;
     void showIdlePictures() override;
     void pressKey(int note) override; // drill::PracticeView and midi::MidiKeyTarget
     void releaseKey(int note) override;
-    static void copySkin(keyboard::TPNGButton* target, const keyboard::TPNGButton* source);
+    static void copySkin(keyboard::PictureButton* target, const keyboard::PictureButton* source);
     // Draws a key at rest without sending anything.
-    void showKeyAtRest(keyboard::TPianoButton* key);
+    void showKeyAtRest(keyboard::PianoKey* key);
     static int virtualKeyOf(const QKeyEvent& event);
     void sendPendingReleases();
 
@@ -204,12 +207,12 @@ private:
     };
     QHash<int, PendingRelease> m_pendingReleases; // physical key -> its held-back release
     int m_releaseGeneration = 0;
-    std::unique_ptr<midi::TMidiInput> m_midiInput;
-    std::unique_ptr<midi::TMidiOutput> m_midiOutput;
+    std::unique_ptr<midi::MidiInputPort> m_midiInput;
+    std::unique_ptr<midi::MidiOutputPort> m_midiOutput;
     std::unique_ptr<midi::MidiConnection> m_midiConnection;
     std::unique_ptr<midi::MidiKeyboardInput> m_midiKeyboard;
-    std::unique_ptr<midi::TUsbClass> m_usbWatcher;
-    std::unique_ptr<TForm2> m_about;
+    std::unique_ptr<midi::UsbWatcher> m_usbWatcher;
+    std::unique_ptr<AboutDialog> m_about;
     std::unique_ptr<UpdateNoticeServer> m_updateNotice;
     bool m_midiConnectPending = false;
     bool m_autoConnecting = false; // an auto-connect tick runs, or its box is open
@@ -217,18 +220,18 @@ private:
     drill::PracticeRun m_run;
 
     // Controls, named as the handlers know them.
-    PictureBox* img3 = nullptr;
-    PictureBox* imgYinfu = nullptr;
-    PictureBox* imgNick = nullptr;
-    keyboard::TPianoButton* pngBtnShowNick = nullptr;
-    keyboard::TPianoButton* pngBtnStart = nullptr;
-    keyboard::TPianoButton* pngBtnShow = nullptr;
-    keyboard::TPianoButton* pngBtnRight = nullptr;
-    keyboard::TPianoButton* pngBtnWrong = nullptr;
-    keyboard::TPianoButton* pngBtnStartNoSel = nullptr;
-    keyboard::TPianoButton* pngBtnStartSel = nullptr;
-    keyboard::TPianoButton* pngBtnShowNickSel = nullptr;
-    keyboard::TPianoButton* pngBtnHideNickSel = nullptr;
+    drill::PictureBox* img3 = nullptr;
+    drill::PictureBox* imgYinfu = nullptr;
+    drill::PictureBox* imgNick = nullptr;
+    keyboard::PianoKey* pngBtnShowNick = nullptr;
+    keyboard::PianoKey* pngBtnStart = nullptr;
+    keyboard::PianoKey* pngBtnShow = nullptr;
+    keyboard::PianoKey* pngBtnRight = nullptr;
+    keyboard::PianoKey* pngBtnWrong = nullptr;
+    keyboard::PianoKey* pngBtnStartNoSel = nullptr;
+    keyboard::PianoKey* pngBtnStartSel = nullptr;
+    keyboard::PianoKey* pngBtnShowNickSel = nullptr;
+    keyboard::PianoKey* pngBtnHideNickSel = nullptr;
     QLabel* lblScore = nullptr;
     QLabel* lblWrong = nullptr;
     QLabel* lblMidiStatus = nullptr;
@@ -257,7 +260,7 @@ private:
 };
 
 template <typename Handler>
-bool TMainForm::guarded(Handler&& handler)
+bool MainWindow::guarded(Handler&& handler)
 {
     try {
         handler();

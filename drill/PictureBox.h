@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QWidget>
 
-namespace notara::app {
+namespace notara::drill {
 
 // A picture control: draws its picture at the top-left corner at its own
 // size, clipped to the control, and reports left clicks.
@@ -27,4 +27,4 @@ private:
     bool m_pressed = false;
 };
 
-} // namespace notara::app
+} // namespace notara::drill

@@ -9,8 +9,8 @@
 
 namespace notara::keyboard {
 
-enum class ButtonStyle { pbsDefault, pbsFlat };
-enum class ButtonLayout { pbsImageAbove, pbsImageBellow };
+enum class ButtonStyle { Default, Flat };
+enum class ButtonLayout { ImageAbove, ImageBelow };
 enum class PressState { Up, Down, Disabled };
 
 enum class ShiftFlag {
@@ -31,11 +31,11 @@ ShiftState shiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons button
 // A button drawn from pictures: a rest picture, optional pictures for the
 // pointer resting on it and for the pressed look, and a darkened copy of the
 // rest picture for the disabled state.
-class TPNGButton : public QWidget {
+class PictureButton : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TPNGButton(QWidget* parent = nullptr);
+    explicit PictureButton(QWidget* parent = nullptr);
 
     void setImageNormal(const QImage& image);
     QImage imageNormal() const { return m_imageNormal; }
@@ -95,8 +95,8 @@ private:
     QImage m_imageOver;
     QImage m_imageDown;
     mutable QImage m_imageDisabled;
-    ButtonStyle m_buttonStyle = ButtonStyle::pbsDefault;
-    ButtonLayout m_buttonLayout = ButtonLayout::pbsImageAbove;
+    ButtonStyle m_buttonStyle = ButtonStyle::Default;
+    ButtonLayout m_buttonLayout = ButtonLayout::ImageAbove;
     QString m_caption;
     QStaticText m_captionText;
     QSize m_captionSize;

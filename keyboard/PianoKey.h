@@ -1,16 +1,16 @@
 #pragma once
 
-#include "keyboard/PNGButton.h"
+#include "keyboard/PictureButton.h"
 
 namespace notara::keyboard {
 
 // A key of the on-screen piano; a type of its own so that key controls can be
 // told apart from the other picture buttons.
-class TPianoButton : public TPNGButton {
+class PianoKey : public PictureButton {
     Q_OBJECT
 
 public:
-    using TPNGButton::TPNGButton;
+    using PictureButton::PictureButton;
 };
 
 } // namespace notara::keyboard

@@ -1,10 +1,10 @@
-#include "app/uAbout.h"
+#include "app/AboutDialog.h"
 
-#include "app/Error.h"
+#include "core/Error.h"
 #include "app/Links.h"
-#include "app/PictureBox.h"
-#include "app/ProductSettings.h"
-#include "app/Resources.h"
+#include "drill/PictureBox.h"
+#include "core/ProductSettings.h"
+#include "core/Resources.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -105,7 +105,7 @@ void makeLinkLook(QLabel* label)
 
 } // namespace
 
-TForm2::TForm2(LinkOpener& opener)
+AboutDialog::AboutDialog(LinkOpener& opener)
     : QDialog(nullptr)
     , m_opener(opener)
     , m_lastPlace(DesignedPlace)
@@ -127,9 +127,9 @@ TForm2::TForm2(LinkOpener& opener)
     move(DesignedPlace);
 }
 
-void TForm2::createControls()
+void AboutDialog::createControls()
 {
-    img1 = new PictureBox(this);
+    img1 = new drill::PictureBox(this);
     img1->setObjectName(QStringLiteral("img1"));
     img1->setGeometry(24, 16, 65, 65);
     try {
@@ -167,21 +167,21 @@ void TForm2::createControls()
     btn1->setFocus();
 }
 
-void TForm2::btn1Click() { close(); }
+void AboutDialog::btn1Click() { close(); }
 
-void TForm2::lbl2Click() { m_opener.open(makerAddress(lbl2->text())); }
+void AboutDialog::lbl2Click() { m_opener.open(makerAddress(lbl2->text())); }
 
-void TForm2::lbl3Click() { m_opener.open(shopFrontAddress()); }
+void AboutDialog::lbl3Click() { m_opener.open(shopFrontAddress()); }
 
-void TForm2::placeForShowing() { move(m_lastPlace); }
+void AboutDialog::placeForShowing() { move(m_lastPlace); }
 
-void TForm2::done(int result)
+void AboutDialog::done(int result)
 {
     m_lastPlace = pos();
     QDialog::done(result);
 }
 
-void TForm2::showEvent(QShowEvent* event)
+void AboutDialog::showEvent(QShowEvent* event)
 {
     // The designed size includes the frame; where the frame is known by now
     // the client gives way to it. Only once, so a size the user chose stays.
@@ -194,10 +194,10 @@ void TForm2::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
-void openAboutModally(std::unique_ptr<TForm2>& instance, LinkOpener& opener)
+void openAboutModally(std::unique_ptr<AboutDialog>& instance, LinkOpener& opener)
 {
     if (!instance)
-        instance = std::make_unique<TForm2>(opener);
+        instance = std::make_unique<AboutDialog>(opener);
     instance->placeForShowing();
     instance->exec();
 }

@@ -1,1 +1,0 @@
-#include "keyboard/PianoButton.h"

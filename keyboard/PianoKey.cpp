@@ -1,0 +1,1 @@
+#include "keyboard/PianoKey.h"
