@@ -1,0 +1,121 @@
+// The learner's history: what recording costs a turn, and how long the
+// progress window takes to open on a long history.
+#include "HistoryFixture.h"
+#include "drill/NotePicker.h"
+#include "drill/NotePictures.h"
+#include "drill/Pitch.h"
+#include "drill/RandomSource.h"
+#include "progress/HistoryDatabase.h"
+#include "progress/HistoryRecorder.h"
+#include "progress/ProgressWindow.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace notara;
+
+// The drill's own work in a turn: draw the next note and decode its staff and
+// name pictures.
+drill::Target turn(drill::RandomSource& random)
+{
+    const drill::Target target = drill::pickTarget(0, random);
+    benchmark::DoNotOptimize(drill::loadNotePicture(drill::pictureResourceName(target.picture)));
+    benchmark::DoNotOptimize(drill::loadNotePicture(
+        drill::pictureResourceName(drill::pictureNumber(drill::NamePictureStyle, target.note))));
+    return target;
+}
+
+progress::AnswerRecord answerTo(const drill::Target& target)
+{
+    progress::AnswerRecord answer;
+    answer.answeredAt = QDateTime::currentDateTime();
+    answer.note = target.note;
+    answer.picture = target.picture;
+    answer.answeredNote = target.note;
+    answer.outcome = progress::AnswerOutcome::Right;
+    answer.responseMs = 1500;
+    return answer;
+}
+
+void BM_TurnWithoutRecording(benchmark::State& state)
+{
+    drill::MersenneRandom random(7);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(answerTo(turn(random)));
+}
+BENCHMARK(BM_TurnWithoutRecording)->Unit(benchmark::kMicrosecond);
+
+// The window hands each answer to the recorder's writer thread.
+void BM_TurnWithRecording(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    progress::HistoryRecorder recorder(dir.filePath(QStringLiteral("history.sqlite")));
+    recorder.startRun({QDateTime::currentDateTime(), 0, 4, progress::AnswerInput::Mouse});
+    drill::MersenneRandom random(7);
+    for (auto _ : state) {
+        recorder.recordAnswer(answerTo(turn(random)));
+        // The writer has the 200 ms before the next note; in a loop of
+        // back-to-back turns it would only compete for the same cores.
+        state.PauseTiming();
+        recorder.waitForWrites();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_TurnWithRecording)->Unit(benchmark::kMicrosecond);
+
+// A turn that wrote its answer itself, for comparison.
+void BM_TurnWritingOnItsOwnThread(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    progress::HistoryDatabase db(dir.filePath(QStringLiteral("history.sqlite")));
+    db.startRun({QDateTime::currentDateTime(), 0, 4, progress::AnswerInput::Mouse});
+    drill::MersenneRandom random(7);
+    for (auto _ : state)
+        db.recordAnswer(answerTo(turn(random)));
+}
+BENCHMARK(BM_TurnWritingOnItsOwnThread)->Unit(benchmark::kMicrosecond);
+
+// One answer's own transaction.
+void BM_RecordAnswer(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    progress::HistoryDatabase db(dir.filePath(QStringLiteral("history.sqlite")));
+    db.startRun({QDateTime::currentDateTime(), 0, 4, progress::AnswerInput::Mouse});
+    const progress::AnswerRecord answer = answerTo({60, 160});
+    for (auto _ : state)
+        db.recordAnswer(answer);
+}
+BENCHMARK(BM_RecordAnswer)->Unit(benchmark::kMicrosecond);
+
+// Opening the window reads the history, builds the heat map, the ten
+// pictures and the chart, and paints once.
+void BM_OpenProgressWindow100k(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    {
+        progress::HistoryDatabase db(path);
+        testing::writeRealisticHistory(db, {60, 100000, 3, QDateTime::currentDateTime()});
+    }
+    for (auto _ : state) {
+        progress::ProgressWindow window(path);
+        benchmark::DoNotOptimize(window.grab());
+    }
+}
+BENCHMARK(BM_OpenProgressWindow100k)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

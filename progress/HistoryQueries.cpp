@@ -1,0 +1,178 @@
+#include "progress/HistoryQueries.h"
+
+#include "progress/CsvExport.h"
+#include "progress/Median.h"
+#include "progress/NoteName.h"
+
+#include <QAtomicInteger>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace notara::progress {
+
+namespace {
+
+QString uniqueConnectionName()
+{
+    static QAtomicInteger<quint64> counter;
+    return QStringLiteral("notara-history-reader-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+// The filter's conditions on an answer `a` of a run `r`, with its two values.
+const char* const FilterCondition = "a.answered_at >= :since AND (:chapter < 0 OR r.chapter = :chapter2)";
+
+void bindFilter(QSqlQuery& query, const HistoryFilter& filter)
+{
+    query.bindValue(QStringLiteral(":since"), filter.since().toMSecsSinceEpoch());
+    query.bindValue(QStringLiteral(":chapter"), filter.chapter);
+    query.bindValue(QStringLiteral(":chapter2"), filter.chapter);
+}
+
+} // namespace
+
+QDateTime HistoryFilter::since() const
+{
+    switch (period) {
+    case Period::Week:
+        return now.addDays(-7);
+    case Period::Month:
+        return now.addDays(-30);
+    case Period::All:
+        break;
+    }
+    return QDateTime::fromMSecsSinceEpoch(0);
+}
+
+HistoryQueries::HistoryQueries(const QString& path)
+    : m_connection(uniqueConnectionName())
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=200"));
+    if (QFileInfo::exists(path))
+        db.open();
+}
+
+HistoryQueries::~HistoryQueries()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+NoteStatsTable HistoryQueries::noteStats(const HistoryFilter& filter) const
+{
+    NoteStatsTable stats;
+    for (int i = 0; i < drill::KeyCount; ++i)
+        stats[i].note = drill::LowestNote + i;
+
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.isOpen())
+        return stats;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+        "SELECT note, outcome = 'right', response_ms, picture, rank FROM ("
+        " SELECT a.note, a.outcome, a.response_ms, a.picture,"
+        "  row_number() OVER (PARTITION BY a.note ORDER BY a.answered_at DESC, a.id DESC) AS rank"
+        " FROM answers a JOIN runs r ON r.id = a.run_id WHERE %1)"
+        " WHERE rank <= :recent").arg(QLatin1String(FilterCondition)));
+    bindFilter(query, filter);
+    query.bindValue(QStringLiteral(":recent"), RecentAnswersPerNote);
+    if (!query.exec())
+        return stats;
+
+    std::array<std::vector<int>, drill::KeyCount> times;
+    while (query.next()) {
+        const int note = query.value(0).toInt();
+        if (!drill::isKeyboardNote(note))
+            continue;
+        NoteStats& entry = stats[note - drill::LowestNote];
+        ++entry.answers;
+        entry.right += query.value(1).toInt();
+        times[note - drill::LowestNote].push_back(query.value(2).toInt());
+        if (query.value(4).toInt() == 1)
+            entry.lastPicture = query.value(3).toInt();
+    }
+    for (int i = 0; i < drill::KeyCount; ++i)
+        stats[i].medianMs = median(times[i]);
+    return stats;
+}
+
+std::vector<RunPoint> HistoryQueries::runs(const HistoryFilter& filter) const
+{
+    std::vector<RunPoint> points;
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.isOpen())
+        return points;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+        "SELECT id, ended_at, chapter, right_count, wrong_count, coalesce(median_ms, 0) FROM runs r"
+        " WHERE ended_at IS NOT NULL AND ended_at >= :since AND right_count + wrong_count > 0"
+        " AND (:chapter < 0 OR r.chapter = :chapter2) ORDER BY ended_at"));
+    bindFilter(query, filter);
+    if (!query.exec())
+        return points;
+    while (query.next()) {
+        RunPoint point;
+        point.run = query.value(0).toLongLong();
+        point.endedAt = QDateTime::fromMSecsSinceEpoch(query.value(1).toLongLong());
+        point.chapter = query.value(2).toInt();
+        point.right = query.value(3).toInt();
+        point.wrong = query.value(4).toInt();
+        point.medianMs = query.value(5).toInt();
+        points.push_back(point);
+    }
+    return points;
+}
+
+bool HistoryQueries::exportCsv(const HistoryFilter& filter, QIODevice& out) const
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.isOpen())
+        return false;
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+        "SELECT a.run_id, a.answered_at, r.chapter, a.note, a.picture, a.answered_note, a.outcome,"
+        " a.response_ms, a.input FROM answers a JOIN runs r ON r.id = a.run_id WHERE %1"
+        " ORDER BY a.answered_at, a.id").arg(QLatin1String(FilterCondition)));
+    bindFilter(query, filter);
+    if (!query.exec())
+        return false;
+
+    if (out.write(csvLine({QStringLiteral("run"), QStringLiteral("time"), QStringLiteral("chapter"),
+                           QStringLiteral("note"), QStringLiteral("note_name"), QStringLiteral("picture"),
+                           QStringLiteral("answered_note"), QStringLiteral("outcome"),
+                           QStringLiteral("response_ms"), QStringLiteral("input")}).toUtf8()) < 0)
+        return false;
+    while (query.next()) {
+        const int note = query.value(3).toInt();
+        const int picture = query.value(4).toInt();
+        const QVariant answered = query.value(5);
+        const QStringList fields = {
+            query.value(0).toString(),
+            QDateTime::fromMSecsSinceEpoch(query.value(1).toLongLong(), Qt::UTC)
+                .toString(Qt::ISODateWithMs),
+            query.value(2).toString(),
+            QString::number(note),
+            noteName(note, picture),
+            QString::number(picture),
+            answered.isNull() ? QString() : answered.toString(),
+            query.value(6).toString(),
+            query.value(7).toString(),
+            query.value(8).toString(),
+        };
+        if (out.write(csvLine(fields).toUtf8()) < 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace notara::progress

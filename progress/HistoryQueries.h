@@ -1,0 +1,61 @@
+#pragma once
+
+#include "drill/Pitch.h"
+#include "progress/HistoryTypes.h"
+
+#include <QDateTime>
+#include <QString>
+#include <array>
+#include <vector>
+
+class QIODevice;
+
+namespace notara::progress {
+
+enum class Period { Week, Month, All };
+
+struct HistoryFilter {
+    static constexpr int AllChapters = -1;
+    int chapter = AllChapters;
+    Period period = Period::All;
+    QDateTime now = QDateTime::currentDateTime();
+
+    QDateTime since() const;
+};
+
+struct RunPoint {
+    qint64 run = 0;
+    QDateTime endedAt;
+    int chapter = 0;
+    int right = 0;
+    int wrong = 0;
+    int medianMs = 0;
+    double scorePercent() const { return right + wrong > 0 ? 100.0 * right / (right + wrong) : 0.0; }
+};
+
+// Read-only views of a history file for the progress window, the weak-note
+// draw and the after-run line. Opens its own read-only connection, so it
+// never blocks the recorder; a missing or unreadable file reads as empty.
+class HistoryQueries {
+public:
+    // How many of each note's latest answers count as "recent".
+    static constexpr int RecentAnswersPerNote = 20;
+
+    explicit HistoryQueries(const QString& path);
+    ~HistoryQueries();
+    HistoryQueries(const HistoryQueries&) = delete;
+    HistoryQueries& operator=(const HistoryQueries&) = delete;
+
+    // Index i holds note 36 + i, over its latest RecentAnswersPerNote answers
+    // within the filter.
+    NoteStatsTable noteStats(const HistoryFilter& filter) const;
+    // The finished runs within the filter, oldest first.
+    std::vector<RunPoint> runs(const HistoryFilter& filter) const;
+    // Every answer within the filter as CSV (RFC 4180, UTF-8, a header line).
+    bool exportCsv(const HistoryFilter& filter, QIODevice& out) const;
+
+private:
+    QString m_connection;
+};
+
+} // namespace notara::progress

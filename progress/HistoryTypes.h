@@ -1,0 +1,65 @@
+#pragma once
+
+#include "drill/Pitch.h"
+
+#include <QDateTime>
+#include <QString>
+#include <array>
+
+namespace notara::progress {
+
+// How the learner answered a note.
+enum class AnswerInput { Mouse, ComputerKeyboard, Midi };
+
+// How a turn closed: the last key answered was the target, another key, or
+// no key before the answer time ran out.
+enum class AnswerOutcome { Right, Wrong, TimeOut };
+
+// The choice beside the chapters that draws notes from the learner's history;
+// stored in a run's chapter field like a chapter code.
+inline constexpr int WeakNotesChapter = 100;
+
+struct RunStart {
+    QDateTime startedAt;
+    int chapter = 0;
+    int secondsPerNote = 4;
+    AnswerInput input = AnswerInput::Mouse;
+};
+
+struct AnswerRecord {
+    QDateTime answeredAt;
+    int note = 0;               // MIDI number 36 to 96
+    int picture = 0;            // the picture number shown
+    int answeredNote = 0;       // the key answered; 0 when none
+    AnswerOutcome outcome = AnswerOutcome::TimeOut;
+    int responseMs = 0;         // from the note's appearance to the answer
+    AnswerInput input = AnswerInput::Mouse;
+};
+
+struct RunEnd {
+    QDateTime endedAt;
+    int rightCount = 0;
+    int wrongCount = 0;
+    bool completed = false;     // reached the 100th note
+};
+
+// What the learner's recent answers to one note say.
+struct NoteStats {
+    int note = 0;
+    int answers = 0;
+    int right = 0;
+    int medianMs = 0;           // over the same answers, time-outs at their limit
+    int lastPicture = 0;        // the picture shown at the latest answer
+    double accuracy() const { return answers > 0 ? double(right) / answers : 0.0; }
+};
+
+// Index i holds note 36 + i.
+using NoteStatsTable = std::array<NoteStats, drill::KeyCount>;
+
+// Stored spellings, also used by the CSV export.
+QString inputName(AnswerInput input);
+QString outcomeName(AnswerOutcome outcome);
+bool parseInputName(const QString& name, AnswerInput& input);
+bool parseOutcomeName(const QString& name, AnswerOutcome& outcome);
+
+} // namespace notara::progress

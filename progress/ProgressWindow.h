@@ -1,0 +1,61 @@
+#pragma once
+
+#include "progress/HistoryQueries.h"
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+class QButtonGroup;
+class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+
+namespace notara::progress {
+
+class KeyboardHeatMap;
+class ProgressChart;
+
+// The learner's progress at a glance: the keys coloured by accuracy or by
+// answer time, the ten weakest notes as the pictures the learner saw, each
+// run's score and time over the days, filters by chapter and period, and an
+// export of the answers to CSV. It reads the history file through its own
+// read-only connection; call refresh() after each run.
+class ProgressWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    // Asks where to save the CSV file; an empty answer cancels.
+    using ExportFileChooser = std::function<QString(QWidget* parent)>;
+
+    explicit ProgressWindow(const QString& historyPath, QWidget* parent = nullptr);
+    ~ProgressWindow() override;
+
+    // Tests answer the save dialog through this.
+    void setExportFileChooser(ExportFileChooser chooser);
+    HistoryFilter filter() const;
+
+public slots:
+    void refresh();
+    void exportAnswers();
+
+private:
+    void buildFilters(QHBoxLayout* row);
+    void showWeakestNotes(const NoteStatsTable& stats);
+    QString overview(const NoteStatsTable& stats, const std::vector<RunPoint>& runs) const;
+
+    std::unique_ptr<HistoryQueries> m_queries;
+    ExportFileChooser m_chooseExportFile;
+    QComboBox* m_chapter = nullptr;
+    QComboBox* m_period = nullptr;
+    QButtonGroup* m_measure = nullptr;
+    QLabel* m_overview = nullptr;
+    QLabel* m_exportStatus = nullptr;
+    KeyboardHeatMap* m_heatMap = nullptr;
+    QGridLayout* m_weakest = nullptr;
+    ProgressChart* m_chart = nullptr;
+};
+
+} // namespace notara::progress

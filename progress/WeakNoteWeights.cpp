@@ -1,0 +1,101 @@
+#include "progress/WeakNoteWeights.h"
+
+#include "drill/RandomSource.h"
+#include "progress/Median.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace notara::progress {
+
+namespace {
+
+constexpr int BaseWeight = 100;
+
+int overallMedian(const NoteStatsTable& stats)
+{
+    std::vector<int> medians;
+    for (const NoteStats& entry : stats) {
+        if (entry.answers > 0)
+            medians.push_back(entry.medianMs);
+    }
+    return median(medians);
+}
+
+int weightOf(const NoteStats& entry, int overall)
+{
+    const double error = double(entry.answers - entry.right + 1) / (entry.answers + 4);
+    double slowness = 0.0;
+    if (entry.answers > 0 && overall > 0)
+        slowness = std::clamp(double(entry.medianMs) / overall - 1.0, 0.0, 1.0);
+    return static_cast<int>(std::lround(BaseWeight * (1.0 + 12.0 * error + 3.0 * slowness)));
+}
+
+} // namespace
+
+bool hasHistory(const NoteStatsTable& stats)
+{
+    return std::any_of(stats.begin(), stats.end(), [](const NoteStats& entry) { return entry.answers > 0; });
+}
+
+NoteWeights weakNoteWeights(const NoteStatsTable& stats)
+{
+    NoteWeights weights;
+    if (!hasHistory(stats)) {
+        weights.fill(BaseWeight);
+        return weights;
+    }
+    const int overall = overallMedian(stats);
+    for (int i = 0; i < drill::KeyCount; ++i)
+        weights[i] = weightOf(stats[i], overall);
+    return weights;
+}
+
+int drawWeighted(const NoteWeights& weights, drill::RandomSource& random)
+{
+    int total = 0;
+    for (const int weight : weights)
+        total += std::max(weight, 1);
+    int ticket = random.random(total);
+    for (int i = 0; i < drill::KeyCount; ++i) {
+        ticket -= std::max(weights[i], 1);
+        if (ticket < 0)
+            return drill::LowestNote + i;
+    }
+    return drill::HighestNote;
+}
+
+drill::Target pickWeakNote(const NoteStatsTable& stats, drill::RandomSource& random)
+{
+    if (!hasHistory(stats))
+        return drill::pickTarget(0, random);
+    drill::Target target;
+    target.note = drawWeighted(weakNoteWeights(stats), random);
+    target.picture = drill::pictureNumber(random.random(4) + 1, target.note);
+    return target;
+}
+
+std::vector<NoteStats> weakestNotes(const NoteStatsTable& stats, int count, int minimumAnswers)
+{
+    const int overall = overallMedian(stats);
+    std::vector<std::pair<int, NoteStats>> ranked;
+    for (const NoteStats& entry : stats) {
+        if (entry.answers < std::max(minimumAnswers, 1))
+            continue;
+        const bool slow = overall > 0 && entry.medianMs > overall;
+        if (entry.right == entry.answers && !slow)
+            continue;
+        ranked.emplace_back(weightOf(entry, overall), entry);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<NoteStats> result;
+    for (const auto& [weight, entry] : ranked) {
+        if (static_cast<int>(result.size()) >= count)
+            break;
+        result.push_back(entry);
+    }
+    return result;
+}
+
+} // namespace notara::progress

@@ -1,0 +1,87 @@
+#include "HistoryFixture.h"
+
+#include "drill/NotePicker.h"
+#include "drill/Pitch.h"
+#include "drill/RandomSource.h"
+
+#include <algorithm>
+
+namespace notara::testing {
+
+namespace {
+
+// Diatonic steps from C-1, counting an accidental on the letter it is drawn on.
+int diatonicStep(int picture)
+{
+    static const int sharpLetter[12] = {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
+    static const int flatLetter[12] = {0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6};
+    const int note = drill::noteOfPicture(picture);
+    const int style = drill::styleOfPicture(picture);
+    const bool flats = style == 2 || style == 4;
+    return (note / 12) * 7 + (flats ? flatLetter : sharpLetter)[note % 12];
+}
+
+} // namespace
+
+bool onLedgerLine(int picture)
+{
+    // Bottom lines: E4 in the treble clef, G2 in the bass clef.
+    const int bottom = drill::isTreblePicture(picture) ? diatonicStep(164) : diatonicStep(143);
+    const int step = diatonicStep(picture) - bottom;
+    return step < -1 || step > 9;
+}
+
+void writeRealisticHistory(progress::HistoryDatabase& db, const RealisticHistory& shape)
+{
+    drill::MersenneRandom random(shape.seed);
+    const int runs = std::max(1, shape.answers / 100);
+    const QDateTime first = shape.now.addDays(-shape.days);
+    const qint64 spanMs = first.msecsTo(shape.now) - 3600 * 1000;
+    for (int run = 0; run < runs; ++run) {
+        const double progress = runs == 1 ? 1.0 : double(run) / (runs - 1);
+        QDateTime at = first.addMSecs(qint64(progress * double(spanMs)));
+        const int chapter = run % 4 == 3 ? 2 : (run % 7 == 5 ? progress::WeakNotesChapter : 0);
+        db.startRun({at, chapter, 4, run % 3 == 0 ? progress::AnswerInput::Midi : progress::AnswerInput::Mouse});
+        const int notes = std::min(100, shape.answers - run * 100);
+        int right = 0;
+        for (int i = 0; i < notes; ++i) {
+            const drill::Target target = drill::pickTarget(chapter == progress::WeakNotesChapter ? 0 : chapter, random);
+            double chance = 0.78 + 0.2 * progress;
+            double typicalMs = 2600 - 1100 * progress;
+            if (onLedgerLine(target.picture)) {
+                chance -= 0.3;
+                typicalMs *= 1.5;
+            }
+            if (!drill::isTreblePicture(target.picture)) {
+                chance -= 0.12;
+                typicalMs *= 1.25;
+            }
+            if (!drill::isNatural(target.note))
+                chance -= 0.05;
+            progress::AnswerRecord answer;
+            answer.note = target.note;
+            answer.picture = target.picture;
+            answer.input = run % 3 == 0 ? progress::AnswerInput::Midi : progress::AnswerInput::Mouse;
+            answer.responseMs = int(typicalMs * (0.6 + random.random(800) / 1000.0));
+            if (random.random(1000) < chance * 1000) {
+                answer.outcome = progress::AnswerOutcome::Right;
+                answer.answeredNote = target.note;
+                ++right;
+            } else if (answer.responseMs > 3600) {
+                answer.outcome = progress::AnswerOutcome::TimeOut;
+                answer.responseMs = 4000;
+            } else {
+                answer.outcome = progress::AnswerOutcome::Wrong;
+                const int miss = std::clamp(target.note + (random.random(2) ? 1 : -1) * (1 + random.random(3)),
+                                            drill::LowestNote, drill::HighestNote);
+                answer.answeredNote = miss == target.note ? target.note + 1 : miss;
+            }
+            at = at.addMSecs(answer.responseMs + 200);
+            answer.answeredAt = at;
+            db.recordAnswer(answer);
+        }
+        db.finishRun({at, right, notes - right, notes == 100});
+    }
+}
+
+} // namespace notara::testing

@@ -1,0 +1,113 @@
+// The weak-note draw: its weights from a learner's statistics and the draw
+// over them, against the uniform draw of the all-notes chapter.
+#include "drill/NotePicker.h"
+#include "drill/RandomSource.h"
+#include "progress/WeakNoteWeights.h"
+
+#include <gtest/gtest.h>
+
+using namespace notara;
+using namespace notara::progress;
+
+namespace {
+
+NoteStatsTable steadyLearner()
+{
+    NoteStatsTable stats;
+    for (int i = 0; i < drill::KeyCount; ++i)
+        stats[i] = {drill::LowestNote + i, 20, 18, 1500, 100 + drill::LowestNote + i};
+    return stats;
+}
+
+NoteStats& of(NoteStatsTable& stats, int note) { return stats[note - drill::LowestNote]; }
+
+} // namespace
+
+TEST(WeakNoteWeights, WithoutHistoryTheDrawIsTheAllNotesChapters)
+{
+    const NoteStatsTable empty = [] {
+        NoteStatsTable stats{};
+        for (int i = 0; i < drill::KeyCount; ++i)
+            stats[i].note = drill::LowestNote + i;
+        return stats;
+    }();
+    const NoteWeights weights = weakNoteWeights(empty);
+    EXPECT_TRUE(std::all_of(weights.begin(), weights.end(), [&](int w) { return w == weights[0]; }));
+
+    drill::FixedSeedRandom weak(99);
+    drill::FixedSeedRandom plain(99);
+    for (int i = 0; i < 2000; ++i) {
+        const drill::Target a = pickWeakNote(empty, weak);
+        const drill::Target b = drill::pickTarget(0, plain);
+        ASSERT_EQ(a.note, b.note);
+        ASSERT_EQ(a.picture, b.picture);
+    }
+}
+
+TEST(WeakNoteWeights, WrongOrSlowWeighsMoreAndNothingWeighsNothing)
+{
+    struct Case {
+        const char* name;
+        int answers;
+        int right;
+        int medianMs;
+    };
+    // Each row is weaker than the one before.
+    const Case rows[] = {
+        {"always right, usual pace", 20, 20, 1500},
+        {"never answered", 0, 0, 0},
+        {"always right, twice as slow", 20, 20, 3000},
+        {"wrong half the time", 20, 10, 1500},
+        {"wrong half the time and slow", 20, 10, 3000},
+        {"always wrong and slow", 20, 0, 6000},
+    };
+    int previous = 0;
+    for (const Case& row : rows) {
+        NoteStatsTable stats = steadyLearner();
+        of(stats, 60) = {60, row.answers, row.right, row.medianMs, 160};
+        const NoteWeights weights = weakNoteWeights(stats);
+        EXPECT_GT(weights[60 - drill::LowestNote], previous) << row.name;
+        EXPECT_GE(*std::min_element(weights.begin(), weights.end()), 100) << row.name;
+        previous = weights[60 - drill::LowestNote];
+    }
+}
+
+TEST(WeakNoteWeights, ANoteWrongHalfTheTimeComesThreeTimesAsOftenAsOneAlwaysRightAndEveryNoteComes)
+{
+    NoteStatsTable stats = steadyLearner();
+    of(stats, 45) = {45, 20, 10, 1500, 145};
+    of(stats, 72) = {72, 20, 20, 900, 172};
+    drill::FixedSeedRandom random(20260315);
+    std::array<int, drill::KeyCount> counts{};
+    constexpr int Draws = 61000;
+    for (int i = 0; i < Draws; ++i) {
+        const drill::Target target = pickWeakNote(stats, random);
+        ASSERT_TRUE(drill::isKeyboardNote(target.note));
+        ASSERT_EQ(drill::noteOfPicture(target.picture), target.note);
+        ASSERT_GE(drill::styleOfPicture(target.picture), 1);
+        ASSERT_LE(drill::styleOfPicture(target.picture), 4);
+        ++counts[target.note - drill::LowestNote];
+    }
+    EXPECT_GE(counts[45 - drill::LowestNote], 3 * counts[72 - drill::LowestNote])
+        << counts[45 - drill::LowestNote] << " against " << counts[72 - drill::LowestNote];
+    for (int i = 0; i < drill::KeyCount; ++i)
+        EXPECT_GT(counts[i], 0) << "note " << drill::LowestNote + i;
+}
+
+TEST(WeakestNotes, RanksTheWeakFirstAndLeavesOutTheUnprovenAndTheMastered)
+{
+    NoteStatsTable stats = steadyLearner();
+    for (NoteStats& entry : stats)
+        entry.right = entry.answers;
+    of(stats, 40) = {40, 20, 8, 1500, 240};
+    of(stats, 41) = {41, 20, 14, 1500, 141};
+    of(stats, 42) = {42, 20, 20, 3500, 342};
+    of(stats, 43) = {43, 2, 0, 4000, 143};
+    const std::vector<NoteStats> weakest = weakestNotes(stats, 10, 3);
+    ASSERT_EQ(weakest.size(), 3u);
+    EXPECT_EQ(weakest[0].note, 40);
+    EXPECT_EQ(weakest[0].lastPicture, 240);
+    EXPECT_EQ(weakest[1].note, 41);
+    EXPECT_EQ(weakest[2].note, 42);
+    EXPECT_EQ(weakestNotes(stats, 2, 3).size(), 2u);
+}
