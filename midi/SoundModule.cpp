@@ -2,17 +2,15 @@
 
 #include "midi/SystemMidiBackend.h"
 
-#include <QByteArray>
-#include <QFile>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QtDebug>
-#include <dlfcn.h>
 #include <exception>
 
 namespace notara::midi {
 
-ModuleMidiBackend::ModuleMidiBackend(QString directory)
-    : m_directory(std::move(directory))
+ModuleMidiBackend::ModuleMidiBackend(QStringList folders)
+    : m_folders(std::move(folders))
 {
 }
 
@@ -69,18 +67,22 @@ MidiBackend* ModuleMidiBackend::load()
     if (m_tried)
         return m_backend.get();
     m_tried = true;
-    const QString besideExecutable = m_directory + QLatin1Char('/') + QLatin1String(kSoundModuleFile);
-    // dlopen is called from this executable's own code, so a bare name
-    // searches the executable's run path.
-    const QByteArray file = !m_directory.isEmpty() && QFileInfo::exists(besideExecutable)
-        ? QFile::encodeName(besideExecutable)
-        : QByteArray(kSoundModuleFile);
-    // Never closed: see the destructor.
-    void* handle = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* error = dlerror();
-        m_loadError = QString::fromLocal8Bit(error ? error : "not found");
-    } else if (auto* create = reinterpret_cast<MidiBackend* (*)()>(dlsym(handle, "notara_create_midi_backend"))) {
+    QString file = QLatin1String(kSoundModuleFile);
+    for (const QString& folder : std::as_const(m_folders)) {
+        const QString candidate = folder + QLatin1Char('/') + file;
+        if (!folder.isEmpty() && QFileInfo::exists(candidate)) {
+            file = candidate;
+            break;
+        }
+    }
+    QLibrary module(file);
+    // Every symbol bound now, so a broken module fails here and not later
+    // on some thread; never unloaded, see the destructor.
+    module.setLoadHints(QLibrary::ResolveAllSymbolsHint | QLibrary::PreventUnloadHint);
+    using CreateBackend = MidiBackend* (*)();
+    if (!module.load()) {
+        m_loadError = module.errorString();
+    } else if (auto create = reinterpret_cast<CreateBackend>(module.resolve("notara_create_midi_backend"))) {
         try {
             m_backend.reset(create());
         } catch (const std::exception& e) {

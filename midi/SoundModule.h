@@ -3,6 +3,7 @@
 #include "midi/MidiBackend.h"
 
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -16,9 +17,9 @@ namespace notara::midi {
 // which the window calls after its first paint.
 class ModuleMidiBackend final : public MidiBackend {
 public:
-    // Where the module is looked for first; the executable's run path (the
-    // build tree) after that.
-    explicit ModuleMidiBackend(QString directory);
+    // The module is loaded from the first of these folders that holds it;
+    // from where the system keeps its libraries when none does.
+    explicit ModuleMidiBackend(QStringList folders);
     ~ModuleMidiBackend() override;
 
     void prepare() override;
@@ -45,7 +46,7 @@ private:
     MidiBackend* backend();
     MidiBackend* load();
 
-    QString m_directory;
+    QStringList m_folders;
     std::unique_ptr<MidiBackend> m_backend;
     bool m_tried = false;
     QString m_loadError;

@@ -35,7 +35,7 @@ TEST(SoundModule, MissingModuleLeavesASilentBackend)
 {
     QTemporaryDir empty;
     ASSERT_TRUE(empty.isValid());
-    ModuleMidiBackend backend(empty.path());
+    ModuleMidiBackend backend({empty.path()});
     expectSilent(backend);
 }
 
@@ -47,13 +47,13 @@ TEST(SoundModule, DamagedModuleLeavesASilentBackend)
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("\x7f" "ELF but nothing more");
     damaged.close();
-    ModuleMidiBackend backend(dir.path());
+    ModuleMidiBackend backend({dir.path()});
     expectSilent(backend);
 }
 
 TEST(SoundModule, ClosingBeforeAnyUseLoadsNothing)
 {
-    ModuleMidiBackend backend(QStringLiteral(NOTARA_SOUND_MODULE_DIR));
+    ModuleMidiBackend backend({QStringLiteral(NOTARA_SOUND_MODULE_DIR)});
     backend.closeOutput();
     backend.closeInput();
     EXPECT_TRUE(backend.loadError().isEmpty());
@@ -61,12 +61,40 @@ TEST(SoundModule, ClosingBeforeAnyUseLoadsNothing)
 
 TEST(SoundModule, LoadsTheBuiltModuleFromItsDirectory)
 {
-    ModuleMidiBackend backend(QStringLiteral(NOTARA_SOUND_MODULE_DIR));
+    ModuleMidiBackend backend({QStringLiteral(NOTARA_SOUND_MODULE_DIR)});
     const QStringList outputs = backend.outputNames();
     EXPECT_TRUE(backend.loadError().isEmpty()) << qPrintable(backend.loadError());
     ASSERT_FALSE(outputs.isEmpty());
     EXPECT_EQ(outputs.first(), QStringLiteral("Notara GM Synth"));
     EXPECT_EQ(backend.mapperName(), QStringLiteral("MIDI Mapper"));
+}
+
+// A copy of the executable finds nothing beside itself and takes the build
+// folder's module; a module that is there, damaged or not, is the one used.
+TEST(SoundModule, LoadsFromTheFirstFolderThatHoldsTheModule)
+{
+    QTemporaryDir empty;
+    QTemporaryDir damagedDir;
+    ASSERT_TRUE(empty.isValid() && damagedDir.isValid());
+    QFile damaged(damagedDir.filePath(QLatin1String(kSoundModuleFile)));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("\x7f" "ELF but nothing more");
+    damaged.close();
+    const QString built = QStringLiteral(NOTARA_SOUND_MODULE_DIR);
+    struct Case {
+        const char* name;
+        QStringList folders;
+        bool loads;
+    };
+    for (const Case& c : {Case{"nothing beside, then the build", {empty.path(), built}, true},
+                          Case{"no folder given first", {QString(), built}, true},
+                          Case{"damaged beside, then the build", {damagedDir.path(), built}, false},
+                          Case{"the build, then damaged", {built, damagedDir.path()}, true}}) {
+        SCOPED_TRACE(c.name);
+        ModuleMidiBackend backend(c.folders);
+        EXPECT_EQ(backend.outputNames().isEmpty(), !c.loads);
+        EXPECT_EQ(backend.loadError().isEmpty(), c.loads) << qPrintable(backend.loadError());
+    }
 }
 
 TEST(SoundModule, PreparesOnAThreadOfItsOwnAndCallsWaitForIt)
@@ -79,7 +107,7 @@ TEST(SoundModule, PreparesOnAThreadOfItsOwnAndCallsWaitForIt)
     ASSERT_TRUE(empty.isValid());
     for (const Case& c : {Case{"built module", true}, Case{"no module", false}}) {
         SCOPED_TRACE(c.name);
-        ModuleMidiBackend backend(c.withModule ? QStringLiteral(NOTARA_SOUND_MODULE_DIR) : empty.path());
+        ModuleMidiBackend backend({c.withModule ? QStringLiteral(NOTARA_SOUND_MODULE_DIR) : empty.path()});
         std::promise<std::thread::id> doneOn;
         backend.prepareInBackground([&doneOn] { doneOn.set_value(std::this_thread::get_id()); });
         // Asked at once: waits for the preparation rather than racing it.
@@ -94,7 +122,7 @@ TEST(SoundModule, GoingAwayWhilePreparingFinishesItFirst)
 {
     std::atomic<int> done{0};
     {
-        ModuleMidiBackend backend(QStringLiteral(NOTARA_SOUND_MODULE_DIR));
+        ModuleMidiBackend backend({QStringLiteral(NOTARA_SOUND_MODULE_DIR)});
         backend.prepareInBackground([&done] { ++done; });
     }
     EXPECT_EQ(done.load(), 1);
