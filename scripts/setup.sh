@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libfontconfig-dev
   libqt6sql6-sqlite qt6-charts-dev libqt6opengl6-dev
-  librtmidi-dev libfluidsynth-dev timgm6mb-soundfont libudev-dev
+  librtmidi-dev libfluidsynth-dev timgm6mb-soundfont libudev-dev libsndfile1-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei fonts-noto-core
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick jackd2 hyperfine

@@ -2,15 +2,14 @@
 // loudest second of a WAV recording, as one line of key=value pairs:
 //   frequency_hz=261.63 peak_dbfs=-9.8 rms_dbfs=-21.4 window_start_s=0.52 ...
 // Reads 16/24/32-bit integer PCM and 32-bit float, any channel count, the
-// plain and the extensible header. Exit status 0 when a pitch was found,
+// plain and the extensible header, through libsndfile. Exit status 0 when a pitch was found,
 // 2 when the recording holds no pitched sound, 1 on unreadable input.
+#include <sndfile.h>
+
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -29,108 +28,81 @@ struct Wav {
     double peak = 0.0;        // over every channel of the whole file
 };
 
-std::uint32_t le32(const unsigned char* p)
+// The encodings a recording of the synthesizer comes in; libsndfile reads
+// more, but this tool was never meant to judge those.
+bool isSupportedEncoding(int encoding)
 {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    return encoding == SF_FORMAT_PCM_16 || encoding == SF_FORMAT_PCM_24 || encoding == SF_FORMAT_PCM_32
+        || encoding == SF_FORMAT_FLOAT;
 }
 
-std::uint16_t le16(const unsigned char* p)
+// As the file's header names it: WAVE format tag and bits per sample.
+std::string describeEncoding(int encoding)
 {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-
-double sampleAt(const unsigned char* p, int bits, bool isFloat)
-{
-    if (isFloat) {
-        float value = 0;
-        std::memcpy(&value, p, sizeof value);
-        return value;
+    struct Known {
+        int encoding;
+        int tag;
+        int bits;
+    };
+    static constexpr Known Table[] = {
+        {SF_FORMAT_PCM_U8, 1, 8}, {SF_FORMAT_PCM_16, 1, 16}, {SF_FORMAT_PCM_24, 1, 24},
+        {SF_FORMAT_PCM_32, 1, 32}, {SF_FORMAT_FLOAT, 3, 32},  {SF_FORMAT_DOUBLE, 3, 64},
+    };
+    for (const Known& k : Table) {
+        if (k.encoding == encoding)
+            return "format " + std::to_string(k.tag) + " with " + std::to_string(k.bits) + " bits";
     }
-    switch (bits) {
-    case 16:
-        return static_cast<std::int16_t>(le16(p)) / 32768.0;
-    case 24: {
-        std::int32_t value = p[0] | (p[1] << 8) | (p[2] << 16);
-        if (value & 0x800000)
-            value -= 0x1000000;
-        return value / 8388608.0;
-    }
-    case 32:
-        return static_cast<std::int32_t>(le32(p)) / 2147483648.0;
-    default:
-        return 0.0;
-    }
+    SF_FORMAT_INFO info {};
+    info.format = encoding;
+    if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, sizeof info) == 0 && info.name != nullptr)
+        return info.name;
+    return "encoding " + std::to_string(encoding);
 }
 
 std::optional<Wav> readWav(const char* path, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open the file";
+    SF_INFO info {};
+    const std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> file(sf_open(path, SFM_READ, &info), sf_close);
+    if (!file) {
+        switch (sf_error(nullptr)) {
+        case SF_ERR_SYSTEM:
+            error = "cannot open the file";
+            break;
+        case SF_ERR_UNRECOGNISED_FORMAT:
+            error = "not a RIFF WAVE file";
+            break;
+        default:
+            error = sf_strerror(nullptr);
+        }
         return std::nullopt;
     }
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+    const int container = info.format & SF_FORMAT_TYPEMASK;
+    const int encoding = info.format & SF_FORMAT_SUBMASK;
+    if (container != SF_FORMAT_WAV && container != SF_FORMAT_WAVEX) {
         error = "not a RIFF WAVE file";
         return std::nullopt;
     }
-    int format = 0;
-    int channels = 0;
-    int rate = 0;
-    int bits = 0;
-    int blockAlign = 0;
-    const unsigned char* data = nullptr;
-    std::size_t dataSize = 0;
-    std::size_t at = 12;
-    while (at + 8 <= bytes.size()) {
-        const unsigned char* chunk = bytes.data() + at;
-        const std::size_t size = le32(chunk + 4);
-        const std::size_t body = at + 8;
-        if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16 && body + size <= bytes.size()) {
-            format = le16(chunk + 8);
-            channels = le16(chunk + 10);
-            rate = static_cast<int>(le32(chunk + 12));
-            blockAlign = le16(chunk + 20);
-            bits = le16(chunk + 22);
-            // The extensible header names the real format in its sub-format GUID.
-            if (format == 0xFFFE && size >= 40)
-                format = le16(chunk + 32);
-        } else if (std::memcmp(chunk, "data", 4) == 0) {
-            data = bytes.data() + body;
-            // A recorder stopped before it closed the file leaves the size
-            // at 0 or too large: the data then runs to the file's end.
-            const std::size_t rest = bytes.size() - body;
-            dataSize = (size == 0 || size > rest) ? rest : size;
-            break;
-        }
-        at = body + size + (size & 1);
-    }
-    if (format == 0 || data == nullptr) {
-        error = "no fmt or data chunk";
+    if (!isSupportedEncoding(encoding) || info.channels < 1 || info.samplerate < 8000) {
+        error = "unsupported " + describeEncoding(encoding);
         return std::nullopt;
     }
-    const bool isFloat = format == 3;
-    if (!(format == 1 || isFloat) || channels < 1 || rate < 8000
-        || !(isFloat ? bits == 32 : (bits == 16 || bits == 24 || bits == 32))
-        || blockAlign != channels * bits / 8) {
-        error = "unsupported format " + std::to_string(format) + " with " + std::to_string(bits) + " bits";
-        return std::nullopt;
-    }
+    // Integers scaled to -1..1 by libsndfile, floats as they are. A file its
+    // writer never closed (sizes still 8 and 0) is read to its end.
+    std::vector<double> samples(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
+    const sf_count_t frames = sf_readf_double(file.get(), samples.data(), info.frames);
     Wav wav;
-    wav.channels = channels;
-    wav.rate = rate;
-    const auto frameBytes = static_cast<std::size_t>(blockAlign);
-    const auto sampleBytes = static_cast<std::size_t>(bits / 8);
-    const std::size_t frames = dataSize / frameBytes;
-    wav.mono.resize(frames);
-    for (std::size_t i = 0; i < frames; ++i) {
+    wav.channels = info.channels;
+    wav.rate = info.samplerate;
+    const auto channels = static_cast<std::size_t>(info.channels);
+    wav.mono.resize(static_cast<std::size_t>(std::max<sf_count_t>(frames, 0)));
+    for (std::size_t i = 0; i < wav.mono.size(); ++i) {
         double sum = 0.0;
-        for (std::size_t c = 0; c < static_cast<std::size_t>(channels); ++c) {
-            const double v = sampleAt(data + i * frameBytes + c * sampleBytes, bits, isFloat);
+        for (std::size_t c = 0; c < channels; ++c) {
+            const double v = samples[i * channels + c];
             wav.peak = std::max(wav.peak, std::fabs(v));
             sum += v;
         }
-        wav.mono[i] = sum / channels;
+        wav.mono[i] = sum / info.channels;
     }
     return wav;
 }
