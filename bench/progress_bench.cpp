@@ -40,11 +40,16 @@ progress::AnswerRecord answerTo(const drill::Target& target)
     return answer;
 }
 
+// Both turn benchmarks stop the clock between turns, where the program waits
+// 200 ms for the next note, so that the pause's own cost falls on both.
 void BM_TurnWithoutRecording(benchmark::State& state)
 {
     drill::MersenneRandom random(7);
-    for (auto _ : state)
+    for (auto _ : state) {
         benchmark::DoNotOptimize(answerTo(turn(random)));
+        state.PauseTiming();
+        state.ResumeTiming();
+    }
 }
 BENCHMARK(BM_TurnWithoutRecording)->Unit(benchmark::kMicrosecond);
 
@@ -57,8 +62,7 @@ void BM_TurnWithRecording(benchmark::State& state)
     drill::MersenneRandom random(7);
     for (auto _ : state) {
         recorder.recordAnswer(answerTo(turn(random)));
-        // The writer has the 200 ms before the next note; in a loop of
-        // back-to-back turns it would only compete for the same cores.
+        // The writer has the 200 ms before the next note to itself.
         state.PauseTiming();
         recorder.waitForWrites();
         state.ResumeTiming();
