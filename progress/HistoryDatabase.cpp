@@ -3,6 +3,7 @@
 #include "drill/Pitch.h"
 #include "progress/HistorySchema.h"
 #include "progress/Median.h"
+#include "progress/SqlStatements.h"
 
 #include <QAtomicInteger>
 #include <QDir>
@@ -109,8 +110,11 @@ bool HistoryDatabase::open()
         return false;
     }
     // In WAL mode NORMAL loses nothing to a killed process, only to a power cut.
-    query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    query.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+    if (!query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"))
+        || !query.exec(QStringLiteral("PRAGMA foreign_keys=ON"))) {
+        failFromSql(query.lastError());
+        return false;
+    }
 
     if (!upgrade(version) || !closeDanglingRuns())
         return false;
@@ -143,6 +147,7 @@ bool HistoryDatabase::upgrade(int fromVersion)
         if (!step.apply(db, error)
             || !query.exec(QStringLiteral("PRAGMA user_version = %1").arg(step.version))) {
             const QSqlError sqlError = query.lastError();
+            // cppcheck-suppress ignoredReturnErrorCode ; the first error is the one to tell
             query.exec(QStringLiteral("ROLLBACK"));
             if (sqlError.isValid())
                 failFromSql(sqlError);
@@ -153,6 +158,7 @@ bool HistoryDatabase::upgrade(int fromVersion)
     }
     if (!query.exec(QStringLiteral("COMMIT"))) {
         const QSqlError sqlError = query.lastError();
+        // cppcheck-suppress ignoredReturnErrorCode ; the first error is the one to tell
         query.exec(QStringLiteral("ROLLBACK"));
         failFromSql(sqlError);
         return false;
@@ -175,11 +181,10 @@ bool HistoryDatabase::closeDanglingRuns()
         runs.emplace_back(query.value(0).toLongLong(), query.value(1).toLongLong());
     for (const auto& [run, startedAt] : runs) {
         QSqlQuery answers(db);
-        answers.prepare(QStringLiteral(
-            "SELECT count(*), coalesce(max(answered_at), ?), coalesce(sum(outcome = 'right'), 0) FROM answers WHERE run_id = ?"));
-        answers.addBindValue(startedAt);
-        answers.addBindValue(run);
-        if (!answers.exec() || !answers.next()) {
+        if (!execPrepared(answers, QStringLiteral(
+                "SELECT count(*), coalesce(max(answered_at), ?), coalesce(sum(outcome = 'right'), 0)"
+                " FROM answers WHERE run_id = ?"), {startedAt, run})
+            || !answers.next()) {
             failFromSql(answers.lastError());
             return false;
         }
@@ -199,13 +204,9 @@ qint64 HistoryDatabase::startRun(const RunStart& run)
     if (!isRecording())
         return -1;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.prepare(QStringLiteral(
-        "INSERT INTO runs (started_at, chapter, seconds_per_note, input) VALUES (?, ?, ?, ?)"));
-    query.addBindValue(run.startedAt.toMSecsSinceEpoch());
-    query.addBindValue(run.chapter);
-    query.addBindValue(run.secondsPerNote);
-    query.addBindValue(inputName(run.input));
-    if (!query.exec()) {
+    if (!execPrepared(query, QStringLiteral(
+            "INSERT INTO runs (started_at, chapter, seconds_per_note, input) VALUES (?, ?, ?, ?)"),
+            {run.startedAt.toMSecsSinceEpoch(), run.chapter, run.secondsPerNote, inputName(run.input)})) {
         failFromSql(query.lastError());
         return -1;
     }
@@ -246,9 +247,7 @@ bool HistoryDatabase::closeRun(qint64 run, const RunEnd& end)
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     QSqlQuery times(db);
     times.setForwardOnly(true);
-    times.prepare(QStringLiteral("SELECT response_ms FROM answers WHERE run_id = ?"));
-    times.addBindValue(run);
-    if (!times.exec()) {
+    if (!execPrepared(times, QStringLiteral("SELECT response_ms FROM answers WHERE run_id = ?"), {run})) {
         failFromSql(times.lastError());
         return false;
     }
@@ -257,15 +256,10 @@ bool HistoryDatabase::closeRun(qint64 run, const RunEnd& end)
         values.push_back(times.value(0).toInt());
 
     QSqlQuery query(db);
-    query.prepare(QStringLiteral(
-        "UPDATE runs SET ended_at = ?, right_count = ?, wrong_count = ?, completed = ?, median_ms = ? WHERE id = ?"));
-    query.addBindValue(end.endedAt.toMSecsSinceEpoch());
-    query.addBindValue(end.rightCount);
-    query.addBindValue(end.wrongCount);
-    query.addBindValue(end.completed ? 1 : 0);
-    query.addBindValue(values.empty() ? QVariant() : QVariant(median(values)));
-    query.addBindValue(run);
-    if (!query.exec()) {
+    if (!execPrepared(query, QStringLiteral(
+            "UPDATE runs SET ended_at = ?, right_count = ?, wrong_count = ?, completed = ?, median_ms = ? WHERE id = ?"),
+            {end.endedAt.toMSecsSinceEpoch(), end.rightCount, end.wrongCount, end.completed ? 1 : 0,
+             values.empty() ? QVariant() : QVariant(median(values)), run})) {
         failFromSql(query.lastError());
         return false;
     }

@@ -52,8 +52,9 @@ HistoryQueries::HistoryQueries(const QString& path)
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=200"));
+    // An unreadable file reads as empty: every query checks isOpen().
     if (QFileInfo::exists(path))
-        db.open();
+        db.open(); // cppcheck-suppress ignoredReturnErrorCode
 }
 
 HistoryQueries::~HistoryQueries()
@@ -76,7 +77,7 @@ NoteStatsTable HistoryQueries::noteStats(const HistoryFilter& filter) const
         return stats;
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
+    const bool prepared = query.prepare(QStringLiteral(
         "SELECT note, outcome = 'right', response_ms, picture, rank FROM ("
         " SELECT a.note, a.outcome, a.response_ms, a.picture,"
         "  row_number() OVER (PARTITION BY a.note ORDER BY a.answered_at DESC, a.id DESC) AS rank"
@@ -84,7 +85,7 @@ NoteStatsTable HistoryQueries::noteStats(const HistoryFilter& filter) const
         " WHERE rank <= :recent").arg(QLatin1String(FilterCondition)));
     bindFilter(query, filter);
     query.bindValue(QStringLiteral(":recent"), RecentAnswersPerNote);
-    if (!query.exec())
+    if (!prepared || !query.exec())
         return stats;
 
     std::array<std::vector<int>, drill::KeyCount> times;
@@ -112,12 +113,12 @@ std::vector<RunPoint> HistoryQueries::runs(const HistoryFilter& filter) const
         return points;
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
+    const bool prepared = query.prepare(QStringLiteral(
         "SELECT id, ended_at, chapter, right_count, wrong_count, coalesce(median_ms, 0) FROM runs r"
         " WHERE ended_at IS NOT NULL AND ended_at >= :since AND right_count + wrong_count > 0"
         " AND (:chapter < 0 OR r.chapter = :chapter2) ORDER BY ended_at"));
     bindFilter(query, filter);
-    if (!query.exec())
+    if (!prepared || !query.exec())
         return points;
     while (query.next()) {
         RunPoint point;
@@ -139,12 +140,12 @@ bool HistoryQueries::exportCsv(const HistoryFilter& filter, QIODevice& out) cons
         return false;
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
+    const bool prepared = query.prepare(QStringLiteral(
         "SELECT a.run_id, a.answered_at, r.chapter, a.note, a.picture, a.answered_note, a.outcome,"
         " a.response_ms, a.input FROM answers a JOIN runs r ON r.id = a.run_id WHERE %1"
         " ORDER BY a.answered_at, a.id").arg(QLatin1String(FilterCondition)));
     bindFilter(query, filter);
-    if (!query.exec())
+    if (!prepared || !query.exec())
         return false;
 
     if (out.write(csvLine({QStringLiteral("run"), QStringLiteral("time"), QStringLiteral("chapter"),

@@ -1,6 +1,7 @@
 #include "progress/HistorySchema.h"
 
 #include "progress/Median.h"
+#include "progress/SqlStatements.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -46,15 +47,12 @@ bool addRunMedians(QSqlDatabase& db, QString& error)
         return false;
     }
     QSqlQuery write(db);
-    write.prepare(QStringLiteral("UPDATE runs SET median_ms = ? WHERE id = ?"));
     qint64 run = -1;
     std::vector<int> times;
     auto flush = [&]() {
         if (run < 0 || times.empty())
             return true;
-        write.addBindValue(median(times));
-        write.addBindValue(run);
-        if (!write.exec()) {
+        if (!execPrepared(write, QStringLiteral("UPDATE runs SET median_ms = ? WHERE id = ?"), {median(times), run})) {
             error = write.lastError().text();
             return false;
         }
