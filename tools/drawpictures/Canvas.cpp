@@ -50,6 +50,18 @@ QFont digitFont(qreal pixelSize, bool bold)
     return font;
 }
 
+QString glyph(char32_t codePoint)
+{
+    return QString::fromUcs4(&codePoint, 1);
+}
+
+QImage transparentImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
 bool saveJpeg(const QImage& image, const QString& path)
 {
     return image.save(path, "JPG", 90);

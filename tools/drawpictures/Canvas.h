@@ -18,6 +18,11 @@ QFont cjkFont(qreal pixelSize, bool bold = false);
 // A plain sans-serif font for the numbered-notation digits.
 QFont digitFont(qreal pixelSize, bool bold = false);
 
+// The one character of a Unicode code point, as a font draws it.
+QString glyph(char32_t codePoint);
+// A picture to draw on that is clear wherever nothing is drawn.
+QImage transparentImage(int width, int height);
+
 // JPEG at a quality that leaves no speckle around one-pixel lines.
 bool saveJpeg(const QImage& image, const QString& path);
 bool savePng(const QImage& image, const QString& path);

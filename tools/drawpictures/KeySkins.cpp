@@ -21,13 +21,13 @@ struct SizeClass {
     int dot, dotGap, digitPad;
 };
 
-constexpr std::array<SizeClass, 3> kClasses{{
+constexpr std::array<SizeClass, 3> SizeClasses{{
     {32, 132, 26, 79, 43, 3, 2, 2},
     {28, 116, 22, 67, 38, 3, 1, 2},
     {22, 91, 16, 49, 30, 2, 1, 1},
 }};
 
-constexpr int kWhiteKeys = 36;
+constexpr int WhiteKeyCount = 36;
 
 struct WhitePalette {
     QColor edgeLeft, edgeRight;    // the gap to the neighbour reads as a shadow
@@ -43,13 +43,6 @@ struct BlackPalette {
     QColor highlight;
     QColor lipTop, lipBottom;
 };
-
-QImage blankImage(int w, int h)
-{
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
-}
 
 // Keys run under the fallboard at the top, so only the front corners are round.
 QPainterPath keyOutline(QRectF r, qreal radius)
@@ -70,7 +63,7 @@ QImage whiteKey(int w, int h, const WhitePalette& pal)
     const qreal s = w / 32.0;
     const qreal radius = 3.0 * s;
     const qreal lip = qRound(6.0 * s);
-    QImage image = blankImage(w, h);
+    QImage image = transparentImage(w, h);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -127,7 +120,7 @@ QImage blackKey(int w, int h, const BlackPalette& pal)
     const qreal radius = 2.0 * s;
     const qreal bevel = qMax(2.0, qRound(3.0 * s) * 1.0);
     const qreal lip = qRound(8.0 * s);
-    QImage image = blankImage(w, h);
+    QImage image = transparentImage(w, h);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -158,7 +151,7 @@ QImage blackKey(int w, int h, const BlackPalette& pal)
 
     // A soft sheen in the upper left, as on a polished key under a lamp; it
     // fades both downwards and towards the right so it has no hard edge.
-    QImage sheen = blankImage(w, h);
+    QImage sheen = transparentImage(w, h);
     {
         QPainter sp(&sheen);
         sp.setRenderHint(QPainter::Antialiasing);
@@ -201,9 +194,9 @@ int dotsOfWhiteKey(int index)
     return dots[octave];
 }
 
-QImage nickStrip(const SizeClass& c)
+QImage nameStrip(const SizeClass& c)
 {
-    const int w = kWhiteKeys * c.whiteWidth;
+    const int w = WhiteKeyCount * c.whiteWidth;
     const int h = c.stripHeight;
     const int above = 3 * c.dot + 2 * c.dotGap;
     const int below = 2 * c.dot + c.dotGap;
@@ -220,7 +213,7 @@ QImage nickStrip(const SizeClass& c)
     p.setPen(Qt::NoPen);
 
     // Faint column rules tie each digit to the key above it.
-    for (int i = 1; i < kWhiteKeys; ++i)
+    for (int i = 1; i < WhiteKeyCount; ++i)
         p.fillRect(QRectF(i * c.whiteWidth, 0, 1, h), QColor(236, 236, 238));
     QLinearGradient rim(0, 0, 0, 3);
     rim.setColorAt(0, QColor(0, 0, 0, 40));
@@ -233,26 +226,26 @@ QImage nickStrip(const SizeClass& c)
     const qreal scale = digitHeight / probe.boundingRect().height();
 
     const QColor ink(28, 30, 36);
-    for (int i = 0; i < kWhiteKeys; ++i) {
+    for (int i = 0; i < WhiteKeyCount; ++i) {
         const qreal cx = i * c.whiteWidth + c.whiteWidth / 2.0;
-        QPainterPath glyph;
-        glyph.addText(0, 0, font, QString::number(digitOfWhiteKey(i)));
+        QPainterPath digit;
+        digit.addText(0, 0, font, QString::number(digitOfWhiteKey(i)));
         QTransform t;
         t.scale(scale, scale);
-        glyph = t.map(glyph);
-        const QRectF box = glyph.boundingRect();
-        glyph.translate(cx - box.center().x(), digitBottom - box.bottom());
+        digit = t.map(digit);
+        const QRectF box = digit.boundingRect();
+        digit.translate(cx - box.center().x(), digitBottom - box.bottom());
 
         // A soft shadow below and to the right lifts the digit off the paper.
         const qreal spread = h / 43.0;
         for (int dy = 0; dy <= 2; ++dy) {
             for (int dx = 0; dx <= 2; ++dx) {
                 p.setBrush(QColor(40, 50, 70, 10));
-                p.drawPath(glyph.translated(spread * (0.3 + dx * 0.4), spread * (0.5 + dy * 0.4)));
+                p.drawPath(digit.translated(spread * (0.3 + dx * 0.4), spread * (0.5 + dy * 0.4)));
             }
         }
         p.setBrush(ink);
-        p.drawPath(glyph);
+        p.drawPath(digit);
 
         // Dots sit on whole pixels so they stay round and separate.
         const int dots = dotsOfWhiteKey(i);
@@ -306,8 +299,8 @@ bool drawKeySkins(const QString& dir)
 
     const QDir out(dir);
     bool ok = true;
-    for (int k = 0; k < int(kClasses.size()); ++k) {
-        const SizeClass& c = kClasses[k];
+    for (int k = 0; k < int(SizeClasses.size()); ++k) {
+        const SizeClass& c = SizeClasses[k];
         const QString n = QString::number(k);
         auto save = [&](const QImage& image, const QString& name) {
             ok = savePng(image, out.filePath(name + n + QStringLiteral(".png"))) && ok;
@@ -317,7 +310,7 @@ bool drawKeySkins(const QString& dir)
         save(blackKey(c.blackWidth, c.blackHeight, black), QStringLiteral("B"));
         save(blackKey(c.blackWidth, c.blackHeight, blackDown), QStringLiteral("BD"));
         // The strip is opaque: stored without an alpha channel.
-        save(nickStrip(c).convertToFormat(QImage::Format_RGB888), QStringLiteral("NICK"));
+        save(nameStrip(c).convertToFormat(QImage::Format_RGB888), QStringLiteral("NICK"));
     }
     return ok;
 }
