@@ -6,6 +6,7 @@
 #include "drill/Pitch.h"
 #include "drill/RandomSource.h"
 #include "progress/HistoryDatabase.h"
+#include "progress/HistoryQueries.h"
 #include "progress/HistoryRecorder.h"
 #include "progress/ProgressWindow.h"
 
@@ -94,22 +95,51 @@ void BM_RecordAnswer(benchmark::State& state)
 }
 BENCHMARK(BM_RecordAnswer)->Unit(benchmark::kMicrosecond);
 
+// 100,000 answers of a learner over sixty days, written once per process.
+QString longHistory()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString file = dir.filePath(QStringLiteral("history.sqlite"));
+        progress::HistoryDatabase db(file);
+        testing::writeRealisticHistory(db, {60, 100000, 3, QDateTime::currentDateTime()});
+        return file;
+    }();
+    return path;
+}
+
 // Opening the window reads the history, builds the heat map, the ten
 // pictures and the chart, and paints once.
 void BM_OpenProgressWindow100k(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
-    {
-        progress::HistoryDatabase db(path);
-        testing::writeRealisticHistory(db, {60, 100000, 3, QDateTime::currentDateTime()});
-    }
+    const QString path = longHistory();
     for (auto _ : state) {
         progress::ProgressWindow window(path);
         benchmark::DoNotOptimize(window.grab());
     }
 }
 BENCHMARK(BM_OpenProgressWindow100k)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Its parts: the per-note statistics and the runs.
+void BM_NoteStats100k(benchmark::State& state)
+{
+    progress::HistoryQueries queries(longHistory());
+    progress::HistoryFilter filter;
+    filter.period = progress::Period::Month;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(queries.noteStats(filter));
+}
+BENCHMARK(BM_NoteStats100k)->Unit(benchmark::kMillisecond);
+
+void BM_Runs100k(benchmark::State& state)
+{
+    progress::HistoryQueries queries(longHistory());
+    progress::HistoryFilter filter;
+    filter.period = progress::Period::Month;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(queries.runs(filter));
+}
+BENCHMARK(BM_Runs100k)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -75,33 +75,34 @@ NoteStatsTable HistoryQueries::noteStats(const HistoryFilter& filter) const
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.isOpen())
         return stats;
+    // One indexed look-up per note reads only its latest answers; a single
+    // ranking query over every answer took fifty times as long on 100,000
+    // answers (bench/progress_bench.cpp).
     QSqlQuery query(db);
     query.setForwardOnly(true);
     const bool prepared = query.prepare(QStringLiteral(
-        "SELECT note, outcome = 'right', response_ms, picture, rank FROM ("
-        " SELECT a.note, a.outcome, a.response_ms, a.picture,"
-        "  row_number() OVER (PARTITION BY a.note ORDER BY a.answered_at DESC, a.id DESC) AS rank"
-        " FROM answers a JOIN runs r ON r.id = a.run_id WHERE %1)"
-        " WHERE rank <= :recent").arg(QLatin1String(FilterCondition)));
-    bindFilter(query, filter);
-    query.bindValue(QStringLiteral(":recent"), RecentAnswersPerNote);
-    if (!prepared || !query.exec())
+        "SELECT a.outcome = 'right', a.response_ms, a.picture FROM answers a JOIN runs r ON r.id = a.run_id"
+        " WHERE a.note = :note AND %1 ORDER BY a.answered_at DESC, a.id DESC LIMIT :recent")
+        .arg(QLatin1String(FilterCondition)));
+    if (!prepared)
         return stats;
-
-    std::array<std::vector<int>, drill::KeyCount> times;
-    while (query.next()) {
-        const int note = query.value(0).toInt();
-        if (!drill::isKeyboardNote(note))
-            continue;
-        NoteStats& entry = stats[note - drill::LowestNote];
-        ++entry.answers;
-        entry.right += query.value(1).toInt();
-        times[note - drill::LowestNote].push_back(query.value(2).toInt());
-        if (query.value(4).toInt() == 1)
-            entry.lastPicture = query.value(3).toInt();
+    for (NoteStats& entry : stats) {
+        bindFilter(query, filter);
+        query.bindValue(QStringLiteral(":note"), entry.note);
+        query.bindValue(QStringLiteral(":recent"), RecentAnswersPerNote);
+        if (!query.exec())
+            return stats;
+        std::vector<int> times;
+        while (query.next()) {
+            if (entry.answers == 0)
+                entry.lastPicture = query.value(2).toInt();
+            ++entry.answers;
+            entry.right += query.value(0).toInt();
+            times.push_back(query.value(1).toInt());
+        }
+        entry.medianMs = median(times);
+        query.finish();
     }
-    for (int i = 0; i < drill::KeyCount; ++i)
-        stats[i].medianMs = median(times[i]);
     return stats;
 }
 
