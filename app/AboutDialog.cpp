@@ -1,5 +1,7 @@
 #include "app/AboutDialog.h"
 
+#include "core/Fonts.h"
+
 #include "core/Error.h"
 #include "app/Links.h"
 #include "drill/PictureBox.h"
@@ -19,16 +21,6 @@ namespace {
 
 const QSize DesignedOuterSize(451, 216);
 const QPoint DesignedPlace(478, 376);
-
-QFont fontOf(const QStringList& families, int pixelSize, bool bold = false, bool underline = false)
-{
-    QFont font;
-    font.setFamilies(families);
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    font.setUnderline(underline);
-    return font;
-}
 
 QStringList dialogFamilies()
 {

@@ -2,24 +2,26 @@
 
 #include "app/ApplicationTitle.h"
 #include "app/Dialogs.h"
-#include "core/Error.h"
-#include "drill/PictureBox.h"
-#include "core/Resources.h"
+#include "app/HelpActions.h"
+#include "app/MainMenus.h"
 #include "app/Settings.h"
-#include "app/UpdateNotice.h"
-#include "app/AboutDialog.h"
-#include "midi/MidiBackend.h"
-#include "midi/MidiPorts.h"
-#include "midi/UsbWatcher.h"
+#include "core/Fonts.h"
+#include "core/Resources.h"
 #include "drill/NoteNamePanel.h"
-#include "drill/Pitch.h"
+#include "drill/PictureBox.h"
+#include "drill/PracticePanel.h"
+#include "drill/PracticeTimers.h"
 #include "drill/RandomSource.h"
+#include "keyboard/ComputerKeyboard.h"
 #include "keyboard/KeyboardLayout.h"
-#include "keyboard/PianoKey.h"
+#include "keyboard/PianoKeyboard.h"
+#include "keyboard/PictureButton.h"
+#include "midi/MidiBackend.h"
+#include "midi/MidiDevices.h"
+#include "midi/UsbHotPlug.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QActionGroup>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -40,45 +42,20 @@ constexpr int ClassTwoWidth = 800;
 // this much, so the open name slot stays clear of the score column.
 constexpr int ClassTwoShift = 216;
 
-QImage uiPicture(const QString& name)
+// The device lists are never shown; they hold the names and the selection.
+void addHiddenDeviceList(QWidget* area, const char* name, const QRect& rect)
 {
-    try {
-        return loadImageResource(QStringLiteral("UI"), name);
-    } catch (const Error&) {
-        return {};
-    }
-}
-
-QFont fontOf(const QStringList& families, int pixelSize, bool bold)
-{
-    QFont font;
-    font.setFamilies(families);
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
-
-// A palette, not a style sheet: the labels look the same, and no style sheet
-// machinery is set up for the window.
-void showTextInRed(QWidget* label)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::red);
-    label->setPalette(palette);
+    auto* list = new QComboBox(area);
+    list->setObjectName(QLatin1String(name));
+    list->setGeometry(rect);
+    list->hide();
 }
 
 } // namespace
 
-QFont MainWindow::windowFont()
-{
-    return fontOf({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"),
-                   QStringLiteral("WenQuanYi Micro Hei")}, 11, false);
-}
-
 MainWindow::MainWindow(const Platform& platform, QWidget* parent)
     : QMainWindow(parent)
     , m_platform(platform)
-    , m_run(m_state, *platform.random, *this, *this)
 {
     setObjectName(QStringLiteral("MainForm"));
     // A fixed frame with the system menu and the close box only.
@@ -92,128 +69,84 @@ MainWindow::MainWindow(const Platform& platform, QWidget* parent)
     m_client->setObjectName(QStringLiteral("client"));
     setCentralWidget(m_client);
 
-    createControls();
-    createMenus();
-    createTimers();
-    qApp->installEventFilter(this);
-    FormCreate();
+    createSubsystems();
+    connectCommands();
+    qApp->installEventFilter(m_computerKeys);
+    startUp();
 }
 
 MainWindow::~MainWindow()
 {
-    FormDestroy();
+    shutDown();
 }
 
-void MainWindow::createControls()
+void MainWindow::createSubsystems()
 {
-    using keyboard::PianoKey;
+    const ErrorReporter report = [this](const QString& message) { showError(message); };
 
-    img3 = new drill::PictureBox(m_client);
-    img3->setObjectName(QStringLiteral("img3"));
-    img3->setGeometry(0, 0, 1153, 329);
-    img3->setPicture(uiPicture(QStringLiteral("BACKGROUND")));
+    // Made first, so the pictures and buttons stand in front of it.
+    m_background = new drill::PictureBox(m_client);
+    m_background->setObjectName(QStringLiteral("img3"));
+    m_background->setGeometry(0, 0, 1153, 329);
+    m_background->setPicture(uiPicture(QStringLiteral("BACKGROUND")));
 
-    auto makeSlot = [this](const char* name, int left) {
-        auto* slot = new drill::PictureBox(m_client);
-        slot->setObjectName(QLatin1String(name));
-        slot->setGeometry(left, 9, 250, 250);
-        slot->setCursor(Qt::PointingHandCursor);
-        return slot;
-    };
-    imgYinfu = makeSlot("imgYinfu", 296);
-    imgNick = makeSlot("imgNick", 568);
-    connect(imgYinfu, &drill::PictureBox::clicked, this, [this] { guarded([&] { imgYinfuClick(); }); });
-    connect(imgNick, &drill::PictureBox::clicked, this, [this] { guarded([&] { imgNickClick(); }); });
-    imgNick->hide();
-
-    auto makeButton = [this](const char* name, const QRect& rect, const QString& skin) {
-        auto* button = new PianoKey(m_client);
-        button->setObjectName(QLatin1String(name));
-        button->setGeometry(rect);
-        if (!skin.isEmpty()) {
-            button->setImageNormal(uiPicture(skin + QStringLiteral("_NORMAL")));
-            button->setImageDown(uiPicture(skin + QStringLiteral("_DOWN")));
-            button->setImageOver(uiPicture(skin + QStringLiteral("_OVER")));
-        }
-        return button;
-    };
-    pngBtnShowNick = makeButton("pngBtnShowNick", {481, 265, 100, 35}, QStringLiteral("HIDENICK"));
-    connect(pngBtnShowNick, &PianoKey::clicked, this, [this] { guarded([&] { actShowNickExecute(); }); });
-    pngBtnStart = makeButton("pngBtnStart", {601, 265, 100, 35}, QStringLiteral("STARTSKIN"));
-    connect(pngBtnStart, &PianoKey::clicked, this, [this] { guarded([&] { pngBtnStartClick(); }); });
-    pngBtnShow = makeButton("pngBtnShow", {441, 263, 35, 35}, {});
-    pngBtnShow->hide();
-    pngBtnRight = makeButton("pngBtnRight", {1104, 25, 35, 35}, QStringLiteral("RIGHT"));
-    pngBtnWrong = makeButton("pngBtnWrong", {1104, 98, 35, 35}, QStringLiteral("WRONG"));
-
-    // Holders of the button skins, copied into the visible buttons.
-    auto makeHolder = [&](const char* name, const QString& skin) {
-        auto* holder = makeButton(name, {-200, -100, 100, 35}, skin);
-        holder->hide();
-        holder->setEnabled(false);
-        return holder;
-    };
-    pngBtnStartNoSel = makeHolder("pngBtnStartNoSel", QStringLiteral("STOPSKIN"));
-    pngBtnStartSel = makeHolder("pngBtnStartSel", QStringLiteral("STARTSKIN"));
-    pngBtnShowNickSel = makeHolder("pngBtnShowNickSel", QStringLiteral("SHOWNICK"));
-    pngBtnHideNickSel = makeHolder("pngBtnHideNickSel", QStringLiteral("HIDENICK"));
-
-    const QFont scoreFont = fontOf({QStringLiteral("黑体"), QStringLiteral("SimHei"),
-                                    QStringLiteral("WenQuanYi Micro Hei")}, 69, true);
-    auto makeScore = [&](const char* name, int top) {
-        auto* label = new QLabel(QStringLiteral("0"), m_client);
-        label->setObjectName(QLatin1String(name));
-        label->setGeometry(984, top, 113, 65);
-        label->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        label->setFont(scoreFont);
-        showTextInRed(label);
-        return label;
-    };
-    lblScore = makeScore("lblScore", 12);
-    lblWrong = makeScore("lblWrong", 84);
-
-    lblMidiStatus = new QLabel(m_client);
-    lblMidiStatus->setObjectName(QStringLiteral("lblMidiStatus"));
-    lblMidiStatus->setGeometry(320, 304, 545, 17);
-    QFont statusFont = windowFont();
-    statusFont.setPixelSize(13);
-    statusFont.setBold(true);
-    lblMidiStatus->setFont(statusFont);
-    showTextInRed(lblMidiStatus);
-
-    // The device lists are never shown; they hold the names and the selection.
-    cbOutput = new QComboBox(m_client);
-    cbOutput->setObjectName(QStringLiteral("cbOutput"));
-    cbOutput->setGeometry(24, 200, 145, 21);
-    cbOutput->hide();
-    cbInput = new QComboBox(m_client);
-    cbInput->setObjectName(QStringLiteral("cbInput"));
-    cbInput->setGeometry(32, 248, 145, 21);
-    cbInput->hide();
+    m_midi = new midi::MidiDevices(m_state, *m_platform.midi, report, this);
+    m_piano = new keyboard::PianoKeyboard(m_state, m_midi->outputPort(), report, this);
+    m_midi->setKeyTarget(*m_piano);
+    m_panel = new drill::PracticePanel(m_client, m_state, *m_piano, this);
+    addHiddenDeviceList(m_client, "cbOutput", {24, 200, 145, 21});
+    addHiddenDeviceList(m_client, "cbInput", {32, 248, 145, 21});
+    m_menus = new MainMenus(menuBar());
+    m_timers = new drill::PracticeTimers(this);
+    m_run = std::make_unique<drill::PracticeRun>(m_state, *m_platform.random, *m_timers, *m_panel);
+    m_computerKeys = new keyboard::ComputerKeyboard(this, *m_piano, m_state, report, this);
+    m_hotPlug = new midi::UsbHotPlug(m_platform.usb, *m_midi, m_state, report, this);
+    m_help = new HelpActions(m_state, *m_platform.dialogs, *m_platform.links, report, this);
 }
 
-void MainWindow::createTimers()
+void MainWindow::connectCommands()
 {
-    auto makeTimer = [this](const char* name, int interval, void (MainWindow::*handler)()) {
-        auto* timer = new QTimer(this);
-        timer->setObjectName(QLatin1String(name));
-        timer->setInterval(interval);
-        timer->setTimerType(Qt::PreciseTimer);
-        if (handler)
-            connect(timer, &QTimer::timeout, this, [this, handler] { guarded([&] { (this->*handler)(); }); });
-        return timer;
+    auto onTimeout = [this](QTimer* timer, auto handler) {
+        connect(timer, &QTimer::timeout, this, [this, handler] { guarded(handler); });
     };
-    tmrShowNick = makeTimer("tmrShowNick", 5, &MainWindow::tmrShowNickTimer);
-    tmrShowKeyNick = makeTimer("tmrShowKeyNick", 8, &MainWindow::tmrShowKeyNickTimer);
-    tmrShowYinFu = makeTimer("tmrShowYinFu", 3000, &MainWindow::tmrShowYinFuTimer);
-    tmrShowAnswer = makeTimer("tmrShowAnswer", 200, &MainWindow::tmrShowAnswerTimer);
-    tmrAutoConnMidi = makeTimer("tmrAutoConnMidi", 1000, &MainWindow::tmrAutoConnMidiTimer);
-}
+    auto onTrigger = [this](QAction* action, auto handler) {
+        connect(action, &QAction::triggered, this, [this, handler] { guarded(handler); });
+    };
 
-void MainWindow::enableTimer(QTimer* timer)
-{
-    if (!timer->isActive())
-        timer->start();
+    // The run and what it shows.
+    onTimeout(m_timers->answerTimer(), [this] { m_run->onAnswerTimeout(); });
+    onTimeout(m_timers->advanceTimer(), [this] { m_run->onAdvance(); });
+    onTimeout(m_panel->nameSlideTimer(), [this] { m_panel->onNameSlideTick(); });
+    connect(m_panel->startButton(), &keyboard::PictureButton::clicked, this, [this] { guarded([&] { m_run->toggle(); }); });
+    connect(m_panel->namePanelButton(), &keyboard::PictureButton::clicked, this,
+            [this] { guarded([&] { m_panel->toggleNamePanel(); }); });
+    connect(m_panel, &drill::PracticePanel::runningChanged, this, &MainWindow::setRunning);
+    connect(m_panel->staffSlot(), &drill::PictureBox::clicked, this, [this] { guarded([&] { m_help->openShopFront(); }); });
+    connect(m_panel->nameSlot(), &drill::PictureBox::clicked, this, [this] { guarded([&] { m_help->openShopItem(); }); });
+
+    // The keys.
+    m_piano->setJudge([this](int note) { m_run->judge(note); });
+    m_piano->setBeforePress([this] { m_computerKeys->sendPendingReleases(); });
+    onTimeout(m_piano->keyNameSlideTimer(), [this] { m_piano->onKeyNameSlideTick(); });
+    connect(m_piano, &keyboard::PianoKeyboard::heightRequested, this, &MainWindow::setWindowHeight);
+
+    // MIDI.
+    connect(m_midi, &midi::MidiDevices::statusChanged, m_panel->statusLine(), &QLabel::setText);
+    connect(m_midi, &midi::MidiDevices::openFailed, this, [this] {
+        m_platform.dialogs->show(this, applicationTitle(), midi::MidiConnection::openFailedText(), DialogIcon::None);
+    });
+    m_hotPlug->setBusy([this] { return m_midiConnectPending; });
+
+    // The menus.
+    onTrigger(m_menus->startAction(), [this] { m_run->start(); });
+    onTrigger(m_menus->stopAction(), [this] { m_run->stop(); });
+    onTrigger(m_menus->exitAction(), [this] { close(); });
+    onTrigger(m_menus->keyNamesAction(), [this] { m_piano->toggleKeyNames(); });
+    onTrigger(m_menus->namePanelAction(), [this] { m_panel->toggleNamePanel(); });
+    onTrigger(m_menus->checkUpdateAction(), [this] { m_help->checkForUpdates(); });
+    onTrigger(m_menus->aboutAction(), [this] { m_help->showAbout(); });
+    connect(m_menus, &MainMenus::chapterChosen, this, [this](int chapter) { m_state.chapter = chapter; });
+    connect(m_menus, &MainMenus::speedChosen, this, [this](int seconds) { m_run->setSpeed(seconds); });
 }
 
 int MainWindow::menuBarHeight() const
@@ -227,65 +160,27 @@ void MainWindow::setWindowHeight(int height)
     m_client->setFixedSize(width(), height - menuBarHeight());
 }
 
-void MainWindow::FormCreate()
+void MainWindow::startUp()
 {
-    // The title.
     guarded([&] {
         setApplicationTitle(QStringLiteral("Notarav1.0 Beta"));
         setWindowTitle(applicationTitle());
     });
-
-    // The start size and the top.
-    const QSize screen = m_platform.screenSize;
-    const int top = (screen.height() - StartHeight) / 2;
-
-    // The executable's folder.
-    m_state.appDir = QDir::toNativeSeparators(QFileInfo(m_platform.executablePath).absolutePath() + QDir::separator());
-
-    // The size class picks the width; the window is centred with it.
-    m_state.sizeClass = keyboard::sizeClassForScreenWidth(screen.width());
-    const int width = m_state.sizeClass == 0 ? StartWidth : m_state.sizeClass == 1 ? ClassOneWidth : ClassTwoWidth;
-    if (m_state.sizeClass == 2) {
-        for (QWidget* w : std::initializer_list<QWidget*>{imgYinfu, imgNick, pngBtnShowNick, pngBtnStart,
-                                                         pngBtnShow, lblMidiStatus})
-            w->move(w->x() - ClassTwoShift, w->y());
-    }
-    setFixedSize(width, StartHeight);
-    m_client->setFixedSize(width, StartHeight - menuBarHeight());
-    move((screen.width() - width) / 2, top);
-
-    // Skins, key sizes, templates, the strip, and the height that shows it.
-    guarded([&] {
-        keyboard::OnScreenKeyboard::loadSkins(m_state);
-        m_keyboard.createTemplates(m_state);
-        m_keyboard.createStrip(m_client, m_state);
-        setWindowHeight(menuBarHeight() + m_state.keyTop + m_state.whiteKeyHeight
-                        + m_state.keyNamePicture.height());
-    });
+    m_state.appDir =
+        QDir::toNativeSeparators(QFileInfo(m_platform.executablePath).absolutePath() + QDir::separator());
+    placeWindow();
 
     // The note picker draws from this generator.
     guarded([&] { m_platform.random->seedFromClock(); });
 
     // Qt paints every widget double-buffered already.
 
-    // The two picture slots share the centre while the panel is closed.
-    m_state.nameHomeLeft = imgNick->x();
-    m_state.staffHomeLeft = imgYinfu->x();
-    m_state.pictureCentreLeft =
-        drill::pictureCentreLeft(m_state.staffHomeLeft, m_state.nameHomeLeft, imgYinfu->width());
-    imgYinfu->move(m_state.pictureCentreLeft, imgYinfu->y());
-    imgNick->move(m_state.pictureCentreLeft, imgNick->y());
-
+    m_panel->centrePictures();
     // The window opens with the strip hidden under its lower edge.
     m_state.tallHeight = height();
     m_state.shortHeight = m_state.tallHeight - m_state.keyNamePicture.height();
     setWindowHeight(m_state.shortHeight);
-
-    // The score column stands against the right edge.
-    lblScore->move(width - 180, lblScore->y());
-    lblWrong->move(width - 180, lblWrong->y());
-    pngBtnRight->move(width - 60, pngBtnRight->y());
-    pngBtnWrong->move(width - 60, pngBtnWrong->y());
+    m_panel->placeScoreColumn(width());
 
     // Start values and the counts.
     m_state.practising = false;
@@ -301,177 +196,121 @@ void MainWindow::FormCreate()
     m_state.heldSlot = 0;
     m_state.octaveBase = 3;
     m_state.speedSeconds = 4;
-    lblWrong->setText(QString::number(m_state.wrongCount));
-    lblScore->setText(QString::number(m_state.rightCount));
+    m_panel->showWrongCount(m_state.wrongCount);
+    m_panel->showRightCount(m_state.rightCount);
 
-    // The keys.
-    guarded([&] { BuildKeys(); });
+    guarded([&] { m_piano->createKeys(m_client); });
 
     // Strip, panel, chapter and MIDI status at their start.
     m_state.keyNamesShown = false;
-    imgNick->hide();
+    m_panel->nameSlot()->hide();
     m_state.namePanelShown = false;
     m_state.chapter = 0;
     m_state.midiInputPresent = false;
-    lblMidiStatus->clear();
+    m_panel->statusLine()->clear();
 
-    // The USB watcher.
-    guarded([&] { createUsbWatcher(); });
-
-    // The MIDI ports, listed and connected.
-    guarded([&] {
-        m_midiInput = std::make_unique<midi::MidiInputPort>(*m_platform.midi);
-        m_midiOutput = std::make_unique<midi::MidiOutputPort>(*m_platform.midi);
-        m_midiConnection = std::make_unique<midi::MidiConnection>(m_state, *m_midiInput, *m_midiOutput,
-                                                                  static_cast<midi::MidiConnectionView&>(*this));
-        m_midiKeyboard = std::make_unique<midi::MidiKeyboardInput>(m_state, *m_midiOutput,
-                                                                    static_cast<midi::MidiKeyTarget&>(*this));
-        m_midiInput->OnMidiInput = [this](QObject* sender) { guarded([&] { MidiInput1MidiInput(sender); }); };
-    });
     if (m_platform.connectMidiAfterFirstPaint)
         connectMidiAfterFirstPaint();
     else
         guarded([&] {
-            ListMidiDevices();
-            ConnectMidi();
+            m_midi->listDevices();
+            m_midi->connectDevices();
         });
 
-    // The computer keyboard map.
-    guarded([&] {
-        m_keyMap = keyboard::KeyMap();
-        m_keyMap.load(m_state.appDir + QStringLiteral("keymap.conf"));
-    });
-
-    // The stored choices.
-    guarded([&] { LoadSettings(); });
+    guarded([&] { m_computerKeys->loadKeyMap(m_state.appDir + QStringLiteral("keymap.conf")); });
+    guarded([&] { loadSettings(); });
 
     // The idle display, then the panel slides open once the loop runs.
-    guarded([&] { ResetDrill(); });
-    guarded([&] { actShowNickExecute(); });
+    guarded([&] { m_run->reset(); });
+    guarded([&] { m_panel->toggleNamePanel(); });
+    setRunning(false);
 
-    // The File menu idle.
-    SetRunningState(false); // NOLINT(clang-analyzer-optin.cplusplus.VirtualCall): nothing derives from the form
+    if (!m_platform.updateNoticeServer.isEmpty())
+        m_help->listenForUpdateNotice(m_platform.updateNoticeServer);
+}
 
-    // Other programs may now send the update notice.
-    if (!m_platform.updateNoticeServer.isEmpty()) {
-        UpdateNoticeServer::Options options;
-        options.serverName = m_platform.updateNoticeServer;
-        m_updateNotice = std::make_unique<UpdateNoticeServer>(
-            [this] { guarded([&] { WMUpdateDone(); }); }, options);
-        m_updateNotice->listen();
-    }
+void MainWindow::placeWindow()
+{
+    const QSize screen = m_platform.screenSize;
+    const int top = (screen.height() - StartHeight) / 2;
+    // The size class picks the width; the window is centred with it.
+    m_state.sizeClass = keyboard::sizeClassForScreenWidth(screen.width());
+    const int width = m_state.sizeClass == 0 ? StartWidth : m_state.sizeClass == 1 ? ClassOneWidth : ClassTwoWidth;
+    if (m_state.sizeClass == 2)
+        m_panel->shiftLeft(ClassTwoShift);
+    setFixedSize(width, StartHeight);
+    m_client->setFixedSize(width, StartHeight - menuBarHeight());
+    move((screen.width() - width) / 2, top);
+
+    // Skins, key sizes, templates, the strip, and the height that shows it.
+    guarded([&] {
+        m_piano->createSkins(m_client);
+        setWindowHeight(menuBarHeight() + m_state.keyTop + m_state.whiteKeyHeight + m_state.keyNamePicture.height());
+    });
 }
 
 void MainWindow::connectMidiAfterFirstPaint()
 {
-    // The first paint of the client area lets the devices be opened; a window
-    // that is never painted still gets them half a second later. The slow
-    // part runs on a thread of its own, so the opening slide does not stall;
-    // listing and connecting, with their messages, then run here.
+    // A window that is never painted still gets its devices half a second
+    // later.
     m_midiConnectPending = true;
     m_client->installEventFilter(this);
-    m_connectMidiNow = [this] {
-        if (!m_midiConnectPending)
+    QTimer::singleShot(500, this, [this] {
+        if (!std::exchange(m_midiConnectPending, false))
             return;
-        m_midiConnectPending = false;
-        m_platform.midi->prepareInBackground([this] {
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (m_destroyed)
-                        return;
-                    guarded([&] {
-                        ListMidiDevices();
-                        ConnectMidi();
-                    });
-                },
-                Qt::QueuedConnection);
-        });
-    };
-    QTimer::singleShot(500, this, m_connectMidiNow);
+        m_client->removeEventFilter(this);
+        m_midi->connectWhenPrepared();
+    });
 }
 
-void MainWindow::FormDestroy()
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_destroyed)
+    if (watched == m_client && event->type() == QEvent::Paint && m_midiConnectPending) {
+        m_client->removeEventFilter(this);
+        // After this paint has reached the screen.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (std::exchange(m_midiConnectPending, false))
+                    m_midi->connectWhenPrepared();
+            },
+            Qt::QueuedConnection);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::shutDown()
+{
+    if (std::exchange(m_shutDown, true))
         return;
-    m_destroyed = true;
     // The preparing thread may still be about to post the connection here.
-    if (m_platform.midi)
-        m_platform.midi->finishPreparing();
+    m_midi->finishPreparing();
     // Closing mid-run stops the run first, so a revealed key does not go on
     // sounding on the output after the program has gone.
     if (m_state.practising)
-        guarded([&] { actStopExecute(); });
-    guarded([&] { DisconnectMidi(); });
-    m_usbWatcher.reset();
-    guarded([&] { SaveSettings(); });
+        guarded([&] { m_run->stop(); });
+    guarded([&] { m_midi->disconnectDevices(); });
+    m_hotPlug->stopWatching();
+    guarded([&] { saveSettings(); });
 }
 
-void MainWindow::LoadSettings()
+void MainWindow::loadSettings()
 {
     const StoredSettings stored = readSettings(settingsPathFor(m_platform.executablePath));
     m_state.speedSeconds = stored.speedSeconds;
     m_state.chapter = stored.chapter;
-    const auto check = [](QActionGroup* group, int tag, int otherwise) {
-        QAction* fallback = nullptr;
-        for (QAction* item : group->actions()) {
-            if (item->data().toInt() == tag) {
-                item->setChecked(true);
-                return;
-            }
-            if (item->data().toInt() == otherwise)
-                fallback = item;
-        }
-        if (fallback)
-            fallback->setChecked(true);
-    };
-    // A speed that no item offers keeps its value; "4秒" carries the mark.
-    check(m_speedGroup, m_state.speedSeconds, 4);
-    check(m_chapterGroup, m_state.chapter, 0);
+    m_menus->checkSpeed(m_state.speedSeconds);
+    m_menus->checkChapter(m_state.chapter);
 }
 
-void MainWindow::SaveSettings()
+void MainWindow::saveSettings()
 {
     writeSettings(settingsPathFor(m_platform.executablePath), m_state.speedSeconds, m_state.chapter);
 }
 
-void MainWindow::SetRunningState(bool running)
+void MainWindow::setRunning(bool running)
 {
-    actStart->setEnabled(!running);
-    actStop->setEnabled(running);
-    actExit->setEnabled(!running);
-}
-
-void MainWindow::actExitExecute()
-{
-    close();
-}
-
-void MainWindow::actSelectCapExecute(QObject* sender)
-{
-    if (auto* item = qobject_cast<QAction*>(sender)) {
-        m_state.chapter = item->data().toInt();
-        item->setChecked(true);
-    }
-}
-
-void MainWindow::actSetSpeedExecute(QObject* sender)
-{
-    if (auto* item = qobject_cast<QAction*>(sender)) {
-        m_run.actSetSpeedExecute(item->data().toInt());
-        item->setChecked(true);
-    }
-}
-
-void MainWindow::showStaffPicture(const QImage& picture)
-{
-    imgYinfu->setPicture(picture);
-}
-
-void MainWindow::showNamePicture(const QImage& picture)
-{
-    imgNick->setPicture(picture);
+    m_menus->setRunning(running);
 }
 
 void MainWindow::showError(const QString& message)

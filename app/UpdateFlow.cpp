@@ -5,18 +5,18 @@
 
 namespace notara::app {
 
-void N28Click(drill::DrillState& state, Dialogs& dialogs, const std::function<void()>& actCheckUpdateExecute)
+void requestUpdateCheck(drill::DrillState& state, Dialogs& dialogs, const std::function<void()>& startCheck)
 {
     state.updateRequested = true;
     if (state.updateRunning) {
         showPlainMessage(dialogs, QStringLiteral("更新正在进行中..."));
         return;
     }
-    if (actCheckUpdateExecute)
-        actCheckUpdateExecute();
+    if (startCheck)
+        startCheck();
 }
 
-int WMUpdateDone(drill::DrillState& state, Dialogs& dialogs)
+int answerUpdateDone(drill::DrillState& state, Dialogs& dialogs)
 {
     if (state.updateRequested) {
         showPlainMessage(dialogs, QStringLiteral("更新完成，已经是最新版本了！"));

@@ -12,10 +12,10 @@ class Dialogs;
 
 // "Check for updates": marks the update as asked for, then starts the check
 // unless one is already running.
-void N28Click(drill::DrillState& state, Dialogs& dialogs, const std::function<void()>& actCheckUpdateExecute);
+void requestUpdateCheck(drill::DrillState& state, Dialogs& dialogs, const std::function<void()>& startCheck);
 
 // The updater's notice that it has finished: tells the learner only when they
 // asked for the check. Returns the notice's answer, always 1.
-int WMUpdateDone(drill::DrillState& state, Dialogs& dialogs);
+int answerUpdateDone(drill::DrillState& state, Dialogs& dialogs);
 
 } // namespace notara::app

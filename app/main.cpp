@@ -6,6 +6,7 @@
 #include "app/Platform.h"
 #include "app/TerminationSignals.h"
 #include "app/MainWindow.h"
+#include "core/Fonts.h"
 
 #include <QApplication>
 #include <QScopeGuard>
@@ -18,7 +19,7 @@ int main(int argc, char* argv[])
     FontWarmUp fonts;
     QApplication app(argc, argv);
     const auto fontsBeforeApplication = qScopeGuard([&fonts] { fonts.finish(); });
-    fonts.applicationReady(MainWindow::windowFont(), QStringLiteral("文件视图帮助"));
+    fonts.applicationReady(notara::windowFont(), QStringLiteral("文件视图帮助"));
 
     InstanceGuard guard;
     if (guard.acquire() != InstanceGuard::Result::Acquired) {

@@ -22,12 +22,12 @@ void BM_OneTurn(benchmark::State& state)
     notara::testing::FakePlatform fake;
     fake.midi.outputs = {"Synth"};
     notara::app::MainWindow form(fake.platform);
-    form.actStartExecute();
+    form.practiceRun().start();
     for (auto _ : state) {
-        form.tmrShowAnswerTimer();
+        form.practiceRun().onAdvance();
         if (!form.state().practising) {
             state.PauseTiming();
-            form.actStartExecute();
+            form.practiceRun().start();
             state.ResumeTiming();
         }
     }

@@ -28,3 +28,16 @@ QImage loadImageResource(const QString& type, const QString& name)
 }
 
 } // namespace notara
+
+namespace notara {
+
+QImage uiPicture(const QString& name)
+{
+    try {
+        return loadImageResource(QStringLiteral("UI"), name);
+    } catch (const Error&) {
+        return {};
+    }
+}
+
+} // namespace notara

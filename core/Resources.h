@@ -15,3 +15,11 @@ QString resourcePath(const QString& type, const QString& name);
 QImage loadImageResource(const QString& type, const QString& name);
 
 } // namespace notara
+
+namespace notara {
+
+// A picture of the window's own ("UI"), or an empty one when it is missing:
+// a control without its picture is drawn blank rather than not at all.
+QImage uiPicture(const QString& name);
+
+} // namespace notara

@@ -19,15 +19,15 @@ PracticeRun::PracticeRun(DrillState& state, RandomSource& random, DrillTimers& t
 {
 }
 
-void PracticeRun::actStartExecute()
+void PracticeRun::start()
 {
-    m_view.SetRunningState(true);
+    m_view.setRunning(true);
     m_timers.disableAnswerTime();
     m_timers.enableAdvance();
     m_state.practising = true;
 }
 
-void PracticeRun::actStopExecute()
+void PracticeRun::stop()
 {
     m_state.practising = false;
     m_timers.disableAdvance();
@@ -43,25 +43,25 @@ void PracticeRun::actStopExecute()
             failure = std::current_exception();
         }
     }
-    ResetDrill();
-    m_view.SetRunningState(false);
+    reset();
+    m_view.setRunning(false);
     if (failure)
         std::rethrow_exception(failure);
 }
 
-void PracticeRun::pngBtnStartClick()
+void PracticeRun::toggle()
 {
     m_random.seedFromClock();
     if (m_state.practising) {
         m_view.showStartSkin();
-        actStopExecute();
+        stop();
     } else {
         m_view.showStopSkin();
-        actStartExecute();
+        start();
     }
 }
 
-void PracticeRun::ResetDrill()
+void PracticeRun::reset()
 {
     m_view.showStartSkin();
     m_state.targetNote = 0;
@@ -74,14 +74,14 @@ void PracticeRun::ResetDrill()
     m_view.showIdlePictures();
 }
 
-void PracticeRun::actCreateKeyExecute()
+void PracticeRun::nextTarget()
 {
     const Target target = pickTarget(m_state.chapter, m_random);
     m_state.targetNote = target.note;
     m_state.targetPicture = target.picture;
 }
 
-void PracticeRun::actKeyDownExecute(int note)
+void PracticeRun::judge(int note)
 {
     if (!m_state.practising) {
         if (isKeyboardNote(note))
@@ -102,7 +102,7 @@ void PracticeRun::actKeyDownExecute(int note)
     m_timers.enableAdvance();
 }
 
-void PracticeRun::tmrShowYinFuTimer()
+void PracticeRun::onAnswerTimeout()
 {
     // A press that fails must not stall the run on this note: the timers are
     // switched all the same and the failure is reported afterwards.
@@ -121,7 +121,7 @@ void PracticeRun::tmrShowYinFuTimer()
         std::rethrow_exception(failure);
 }
 
-void PracticeRun::tmrShowAnswerTimer()
+void PracticeRun::onAdvance()
 {
     std::exception_ptr failure;
     m_view.hideMark();
@@ -137,7 +137,7 @@ void PracticeRun::tmrShowAnswerTimer()
     m_timers.disableAdvance();
     if (m_state.practising) {
         m_view.showWrongCount(m_state.wrongCount);
-        actCreateKeyExecute();
+        nextTarget();
         m_state.answeredNote = 0;
         try {
             m_view.showNotePictures(m_state.targetPicture, false);
@@ -150,13 +150,13 @@ void PracticeRun::tmrShowAnswerTimer()
         m_timers.enableAnswerTime();
         ++m_state.turnCount;
         if (m_state.turnCount > TurnsPerRun)
-            actStopExecute();
+            stop();
     }
     if (failure)
         std::rethrow_exception(failure);
 }
 
-void PracticeRun::actSetSpeedExecute(int seconds)
+void PracticeRun::setSpeed(int seconds)
 {
     m_state.speedSeconds = seconds;
 }

@@ -10,9 +10,9 @@ class RandomSource;
 class DrillTimers {
 public:
     virtual ~DrillTimers() = default;
-    virtual void enableAdvance() = 0;            // tmrShowAnswer, 200 ms
+    virtual void enableAdvance() = 0;            // 200 ms after an answer or a reveal
     virtual void disableAdvance() = 0;
-    virtual void setAnswerTime(int milliseconds) = 0; // tmrShowYinFu
+    virtual void setAnswerTime(int milliseconds) = 0; // the time per note
     virtual void enableAnswerTime() = 0;
     virtual void disableAnswerTime() = 0;
 };
@@ -21,7 +21,7 @@ public:
 class PracticeView {
 public:
     virtual ~PracticeView() = default;
-    virtual void SetRunningState(bool running) = 0;
+    virtual void setRunning(bool running) = 0;
     virtual void showStartSkin() = 0;
     virtual void showStopSkin() = 0;
     virtual void showMark(bool right) = 0;
@@ -42,16 +42,16 @@ public:
 
     PracticeRun(DrillState& state, RandomSource& random, DrillTimers& timers, PracticeView& view);
 
-    void actStartExecute();
-    void actStopExecute();
-    void pngBtnStartClick();
-    void ResetDrill();
-    void actCreateKeyExecute();
+    void start();
+    void stop();
+    void toggle();
+    void reset();
+    void nextTarget();
     // The judge: every key click comes here with the key's note.
-    void actKeyDownExecute(int note);
-    void tmrShowYinFuTimer();
-    void tmrShowAnswerTimer();
-    void actSetSpeedExecute(int seconds);
+    void judge(int note);
+    void onAnswerTimeout();
+    void onAdvance();
+    void setSpeed(int seconds);
 
     // Milliseconds a note waits for its answer. A time that is not positive
     // would never run out, so it is taken as the menu's default of 4 s.

@@ -78,7 +78,7 @@ QString MidiConnection::openFailedText()
     return QStringLiteral("Open MIDI Device failed, Please check configuration!");
 }
 
-void MidiConnection::ListMidiDevices()
+void MidiConnection::listDevices()
 {
     const int inputCount = m_input.deviceCount();
     m_inputs = {};
@@ -105,7 +105,7 @@ void MidiConnection::ListMidiDevices()
     m_outputs.selected = m_outputs.names.isEmpty() ? -1 : chosen;
 }
 
-void MidiConnection::ConnectMidi()
+void MidiConnection::connectDevices()
 {
     if (!m_inputs.selectedText().isEmpty() && m_state.midiInputPresent) {
         m_input.setProductName(m_inputs.selectedText());
@@ -128,7 +128,7 @@ void MidiConnection::ConnectMidi()
     }
 }
 
-void MidiConnection::DisconnectMidi()
+void MidiConnection::disconnectDevices()
 {
     if (m_state.midiOutputOpen) {
         m_output.close();

@@ -39,9 +39,9 @@ class MidiConnection {
 public:
     MidiConnection(drill::DrillState& state, MidiInputPort& input, MidiOutputPort& output, MidiConnectionView& view);
 
-    void ListMidiDevices();
-    void ConnectMidi();
-    void DisconnectMidi();
+    void listDevices();
+    void connectDevices();
+    void disconnectDevices();
 
     const DeviceList& inputs() const { return m_inputs; }
     const DeviceList& outputs() const { return m_outputs; }

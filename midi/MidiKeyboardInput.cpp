@@ -76,7 +76,7 @@ void MidiKeyboardInput::release(int note)
     m_drawnPressed.reset(static_cast<std::size_t>(note));
 }
 
-bool MidiKeyboardInput::MidiInput1MidiInput(MidiInputPort& input)
+bool MidiKeyboardInput::readBatch(MidiInputPort& input)
 {
     int batch = std::min(input.messageCount(), MaxBatch);
     while (batch-- > 0) {

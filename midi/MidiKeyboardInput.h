@@ -35,7 +35,7 @@ public:
     // Takes the events queued at the call, at most MaxBatch of them, so a
     // keyboard that floods the port cannot hold the window thread; returns
     // whether more wait, for the caller to come back after other events.
-    bool MidiInput1MidiInput(MidiInputPort& input);
+    bool readBatch(MidiInputPort& input);
     static constexpr int MaxBatch = 256;
     // One event: the press and release rules, then the pass-through.
     void handleEvent(const MidiEvent& event);

@@ -245,9 +245,9 @@ void MidiInputPort::deliverQueuedEvents()
 {
     // Lowered before looking, so an event queued from here on posts anew.
     m_driver->notificationPending.store(false);
-    if (!m_open || m_driver->queue.empty() || !OnMidiInput)
+    if (!m_open || m_driver->queue.empty())
         return;
-    OnMidiInput(this);
+    emit messagesWaiting();
 }
 
 MidiOutputPort::MidiOutputPort(MidiBackend& backend)

@@ -40,7 +40,7 @@ public:
 
 // The one MIDI input port. Devices are numbered in the order the backend
 // reports them. Incoming messages are queued by the driver's thread; the
-// window thread is told through OnMidiInput and takes them with GetMidiEvent.
+// window thread is told by messagesWaiting() and takes them with takeEvent().
 class MidiInputPort : public QObject {
     Q_OBJECT
 public:
@@ -72,9 +72,10 @@ public:
     // The oldest queued event; null when none waits.
     std::unique_ptr<MidiEvent> takeEvent();
 
-    // Called on the window thread after messages were queued, only while the
-    // port is open and an event waits.
-    std::function<void(QObject* sender)> OnMidiInput;
+signals:
+    // On the window thread after messages were queued, only while the port
+    // is open and an event waits.
+    void messagesWaiting();
 
 private:
     // What the driver's thread touches. Shared with the handler given to the

@@ -8,9 +8,9 @@ UsbWatcher::UsbWatcher(UsbEventSource& source, QObject* parent)
 {
     // With this object as the context, destroying it disconnects both.
     connect(&source, &UsbEventSource::deviceArrived, this,
-            [this](const QString& name) { notify(OnDeviceArrival, name); });
+            [this](const QString& name) { emit deviceArrived(deviceTexts(name)); });
     connect(&source, &UsbEventSource::deviceRemoved, this,
-            [this](const QString& name) { notify(OnDeviceRemoval, name); });
+            [this](const QString& name) { emit deviceRemoved(deviceTexts(name)); });
 }
 
 UsbWatcher::~UsbWatcher() = default;
@@ -23,16 +23,6 @@ UsbDeviceTexts UsbWatcher::deviceTexts(const QString& deviceName) const
     if (parts.hardwareId.isEmpty() || parts.instanceId.isEmpty())
         return {};
     return usbDeviceTexts(m_source->deviceProperties(parts.hardwareId, parts.instanceId));
-}
-
-void UsbWatcher::notify(const Notification& handler, const QString& deviceName)
-{
-    if (!handler)
-        return;
-    // A copy, so a handler may destroy this watcher while it runs.
-    const Notification call = handler;
-    const UsbDeviceTexts texts = deviceTexts(deviceName);
-    call(this, texts.description, texts.storageDescription, texts.storageFriendlyName, texts.locationInformation);
 }
 
 } // namespace notara::midi

@@ -1,5 +1,7 @@
 #include "drill/PictureBox.h"
 #include "app/MainWindow.h"
+#include "keyboard/ComputerKeyboard.h"
+#include "keyboard/PianoKeyboard.h"
 #include "drill/NotePictures.h"
 #include "drill/Pitch.h"
 #include "keyboard/PianoKey.h"
@@ -33,12 +35,12 @@ struct KeyRig {
 
     QPoint centreOf(int note)
     {
-        auto* key = form->keyButton(note);
+        auto* key = form->pianoKeyboard().key(note);
         // Low on the key, below any black key beside it.
         const QPoint local(key->width() / 2, key->height() - 10);
         return key->mapTo(form.get(), local);
     }
-    QImage normalOf(int note) { return form->keyButton(note)->imageNormal(); }
+    QImage normalOf(int note) { return form->pianoKeyboard().key(note)->imageNormal(); }
     bool looksPressed(int note)
     {
         const auto& s = form->state();
@@ -80,7 +82,7 @@ TEST(KeyPress, BlackKeyShowsTheBlackPressedSkin)
 {
     KeyRig rig;
     QWindow* window = rig.form->windowHandle();
-    auto* key = rig.form->keyButton(37);
+    auto* key = rig.form->pianoKeyboard().key(37);
     const QPoint at = key->mapTo(rig.form.get(), QPoint(key->width() / 2, key->height() / 2));
     QTest::mouseMove(window, at);
     QTest::mousePress(window, Qt::LeftButton, {}, at);
@@ -135,13 +137,13 @@ TEST(KeyPress, RejectedSendShowsTheErrorAfterThePictureChanged)
 {
     KeyRig rig;
     rig.fake.midi.sendThrows = true;
-    EXPECT_THROW(rig.form->actKeyMouseDownExecute(rig.form->keyButton(60), Qt::LeftButton,
+    EXPECT_THROW(rig.form->pianoKeyboard().onKeyMouseDown(rig.form->pianoKeyboard().key(60), Qt::LeftButton,
                                                   notara::keyboard::ShiftFlag::Left, -1, -1),
                  notara::midi::MidiOutputError);
     EXPECT_TRUE(rig.looksPressed(60));
     EXPECT_TRUE(rig.fake.midi.sent.empty());
     // Through the key's own signal the error reaches the standard error box.
-    emit rig.form->keyButton(62)->mouseDown(rig.form->keyButton(62), Qt::LeftButton,
+    emit rig.form->pianoKeyboard().key(62)->mouseDown(rig.form->pianoKeyboard().key(62), Qt::LeftButton,
                                             notara::keyboard::ShiftFlag::Left, 1, 1);
     ASSERT_EQ(rig.fake.dialogs.shown.size(), 1u);
     EXPECT_EQ(rig.fake.dialogs.shown[0].text, QStringLiteral("The device was removed."));
@@ -168,7 +170,7 @@ TEST(KeyPress, ABoxThatTookTheReleaseLeavesTheKeyAtRestUnderThePointer)
     QTest::mousePress(window, Qt::LeftButton, {}, at);
     ASSERT_EQ(rig.fake.dialogs.shown.size(), 1u);
     QTest::mouseMove(window, at + QPoint(1, 0)); // the pointer still lies over the key
-    auto* key = rig.form->keyButton(60);
+    auto* key = rig.form->pianoKeyboard().key(60);
     EXPECT_FALSE(rig.looksPressed(60));
     EXPECT_EQ(key->pressState(), notara::keyboard::PressState::Up);
     EXPECT_EQ(key->currentPicture(), rig.form->state().whiteKeyPicture) << "drawn at rest, not with the pressed face";
@@ -177,9 +179,9 @@ TEST(KeyPress, ABoxThatTookTheReleaseLeavesTheKeyAtRestUnderThePointer)
 TEST(KeyPress, NotAKeyOrNotTheLeftButtonIsIgnored)
 {
     KeyRig rig;
-    rig.form->actKeyMouseDownExecute(rig.form.get(), Qt::LeftButton, {}, 0, 0);
-    rig.form->actKeyMouseDownExecute(rig.form->keyButton(60), Qt::MiddleButton, {}, 0, 0);
-    rig.form->actKeyMouseUpExecute(rig.form->keyButton(60), Qt::RightButton, {}, 0, 0);
+    rig.form->pianoKeyboard().onKeyMouseDown(rig.form.get(), Qt::LeftButton, {}, 0, 0);
+    rig.form->pianoKeyboard().onKeyMouseDown(rig.form->pianoKeyboard().key(60), Qt::MiddleButton, {}, 0, 0);
+    rig.form->pianoKeyboard().onKeyMouseUp(rig.form->pianoKeyboard().key(60), Qt::RightButton, {}, 0, 0);
     EXPECT_TRUE(rig.fake.midi.sent.empty());
     EXPECT_FALSE(rig.looksPressed(60));
 }
@@ -217,18 +219,18 @@ TEST(ComputerKeyboard, ShiftedKeysPlayAsTheirKeyAndRepeatsAreSwallowed)
 TEST(ComputerKeyboard, KeysNeverAnswerTheDrill)
 {
     KeyRig rig;
-    rig.form->actStartExecute();
-    rig.form->tmrShowAnswerTimer();
+    rig.form->practiceRun().start();
+    rig.form->practiceRun().onAdvance();
     // A target the default map reaches, so the check below means something.
     while (rig.form->state().targetNote > 67)
-        rig.form->tmrShowAnswerTimer();
+        rig.form->practiceRun().onAdvance();
     const int target = rig.form->state().targetNote;
     rig.fake.midi.sent.clear();
     int pressed = 0;
     for (int code = 0; code < 223; ++code) {
-        if (const auto index = rig.form->keyMap().keyIndexFor(code); index && *index + 36 == target) {
-            rig.form->FormKeyDown(code);
-            rig.form->FormKeyUp(code);
+        if (const auto index = rig.form->computerKeyboard().keyMap().keyIndexFor(code); index && *index + 36 == target) {
+            rig.form->computerKeyboard().onKeyDown(code);
+            rig.form->computerKeyboard().onKeyUp(code);
             ++pressed;
         }
     }
@@ -245,11 +247,11 @@ TEST(ComputerKeyboard, MapFileBesideTheExecutable)
     writeKeyMap(fake, "[Map]\n70=5\n65=999\n66=abc\n");
     MainWindow form(fake.platform);
     fake.midi.sent.clear();
-    form.FormKeyDown(70);
+    form.computerKeyboard().onKeyDown(70);
     EXPECT_EQ(fake.midi.sent.back(), noteOn(41));
-    form.FormKeyDown(65);
-    form.FormKeyDown(66);
-    form.FormKeyDown(100000);
+    form.computerKeyboard().onKeyDown(65);
+    form.computerKeyboard().onKeyDown(66);
+    form.computerKeyboard().onKeyDown(100000);
     EXPECT_EQ(fake.midi.sent.size(), 3u) << "values that are no key index and codes beyond the table press nothing";
 }
 

@@ -3,6 +3,8 @@
 // the window must be as idle as after the first.
 #include "drill/PictureBox.h"
 #include "app/MainWindow.h"
+#include "drill/PracticePanel.h"
+#include "keyboard/PianoKeyboard.h"
 #include "drill/NotePictures.h"
 #include "drill/Pitch.h"
 #include "drill/PracticeRun.h"
@@ -30,6 +32,7 @@
 using notara::drill::PictureBox;
 using notara::app::MainWindow;
 using notara::keyboard::PianoKey;
+using notara::keyboard::PictureButton;
 using notara::testing::FakeMidiBackend;
 using notara::testing::FakePlatform;
 
@@ -89,7 +92,7 @@ struct LongRunRig {
         // The name panel slides open after start-up; let it arrive first.
         QTimer* slide = timer("tmrShowNick");
         for (int step = 0; step < 10000 && slide->isActive(); ++step)
-            form->tmrShowNickTimer();
+            form->practicePanel().onNameSlideTick();
         settle();
     }
 
@@ -100,10 +103,10 @@ struct LongRunRig {
     // Down, judged, up: what a mouse click on the key does.
     void click(int note)
     {
-        PianoKey* key = form->keyButton(note);
-        form->actKeyMouseDownExecute(key, Qt::LeftButton, notara::keyboard::ShiftFlag::Left, 5, 5);
-        form->actKeyDownExecute(key);
-        form->actKeyMouseUpExecute(key, Qt::LeftButton, notara::keyboard::ShiftFlag::Left, 5, 5);
+        PianoKey* key = form->pianoKeyboard().key(note);
+        form->pianoKeyboard().onKeyMouseDown(key, Qt::LeftButton, notara::keyboard::ShiftFlag::Left, 5, 5);
+        form->pianoKeyboard().onKeyClicked(key);
+        form->pianoKeyboard().onKeyMouseUp(key, Qt::LeftButton, notara::keyboard::ShiftFlag::Left, 5, 5);
     }
 
     int wrongNote() { return state().targetNote == 60 ? 61 : 60; }
@@ -112,8 +115,8 @@ struct LongRunRig {
     std::pair<int, int> playRun(int run)
     {
         midi.sent.clear();
-        form->pngBtnStartClick();
-        form->tmrShowAnswerTimer();
+        form->practiceRun().toggle();
+        form->practiceRun().onAdvance();
         int judged = 0;
         int right = 0;
         while (state().practising && judged <= notara::drill::PracticeRun::TurnsPerRun) {
@@ -124,17 +127,17 @@ struct LongRunRig {
                 break;
             case 1:
                 click(wrongNote());
-                form->tmrShowYinFuTimer();
+                form->practiceRun().onAnswerTimeout();
                 break;
             case 2:
-                form->tmrShowYinFuTimer();
+                form->practiceRun().onAnswerTimeout();
                 break;
             default:
                 click(wrongNote());
                 break;
             }
             ++judged;
-            form->tmrShowAnswerTimer();
+            form->practiceRun().onAdvance();
         }
         settle();
         return {judged, right};
@@ -196,12 +199,12 @@ TEST(LongRun, AThousandRunsLeaveTheWindowAsTheFirstDid)
     for (int note = notara::drill::LowestNote; note <= notara::drill::HighestNote; ++note) {
         const QImage& rest = notara::drill::isNatural(note) ? rig.state().whiteKeyPicture
                                                             : rig.state().blackKeyPicture;
-        EXPECT_TRUE(rig.form->keyButton(note)->imageNormal() == rest) << "key " << note << " is drawn pressed";
+        EXPECT_TRUE(rig.form->pianoKeyboard().key(note)->imageNormal() == rest) << "key " << note << " is drawn pressed";
     }
 
     // The idle display: start skin, idle pictures, no mark.
-    auto* button = rig.form->findChild<PianoKey*>(QStringLiteral("pngBtnStart"));
-    auto* startSkin = rig.form->findChild<PianoKey*>(QStringLiteral("pngBtnStartSel"));
+    auto* button = rig.form->findChild<PictureButton*>(QStringLiteral("pngBtnStart"));
+    auto* startSkin = rig.form->findChild<PictureButton*>(QStringLiteral("pngBtnStartSel"));
     EXPECT_TRUE(button->imageNormal() == startSkin->imageNormal());
     auto* staff = rig.form->findChild<PictureBox*>(QStringLiteral("imgYinfu"));
     auto* name = rig.form->findChild<PictureBox*>(QStringLiteral("imgNick"));

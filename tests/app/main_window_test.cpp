@@ -2,6 +2,10 @@
 #include "core/Error.h"
 #include "drill/PictureBox.h"
 #include "app/MainWindow.h"
+#include "midi/MidiConnection.h"
+#include "app/HelpActions.h"
+#include "app/MainMenus.h"
+#include "drill/PracticePanel.h"
 #include "drill/NotePictures.h"
 #include "keyboard/PianoKey.h"
 #include "support/FakePlatform.h"
@@ -75,7 +79,7 @@ TEST_P(MainWindowOnScreen, SizeClassWidthPlaceAndScoreColumn)
     // overlaps another.
     auto* slide = form.findChild<QTimer*>(QStringLiteral("tmrShowNick"));
     for (int tick = 0; tick < 100 && slide->isActive(); ++tick)
-        form.tmrShowNickTimer();
+        form.practicePanel().onNameSlideTick();
     EXPECT_EQ(control(form, "imgNick")->x() - control(form, "imgYinfu")->x(), 272);
     const QStringList names = {"imgYinfu", "imgNick", "pngBtnShowNick", "pngBtnStart", "pngBtnShow",
                                "lblScore", "lblWrong", "pngBtnRight", "pngBtnWrong", "lblMidiStatus"};
@@ -208,9 +212,9 @@ TEST(MainWindow, RunningStateSwitchesTheFileMenu)
                           action(form, "actExit")->isEnabled());
     };
     EXPECT_EQ(enabled(), std::tuple(true, false, true));
-    form.SetRunningState(true);
+    form.menus().setRunning(true);
     EXPECT_EQ(enabled(), std::tuple(false, true, false));
-    form.SetRunningState(false);
+    form.menus().setRunning(false);
     EXPECT_EQ(enabled(), std::tuple(true, false, true));
 }
 
@@ -241,15 +245,15 @@ TEST(MainWindow, PicturesOpenTheShopAlsoDuringARun)
     FakePlatform fake;
     MainWindow form(fake.platform);
     form.show();
-    form.actStartExecute();
-    form.tmrShowAnswerTimer();
+    form.practiceRun().start();
+    form.practiceRun().onAdvance();
     QWindow* window = form.windowHandle();
     auto* staff = control(form, "imgYinfu");
     const QPoint at = staff->mapTo(&form, QPoint(100, 100));
     QTest::mouseMove(window, at);
     QTest::mouseClick(window, Qt::LeftButton, {}, at);
     for (int tick = 0; tick < 100 && form.findChild<QTimer*>(QStringLiteral("tmrShowNick"))->isActive(); ++tick)
-        form.tmrShowNickTimer();
+        form.practicePanel().onNameSlideTick();
     auto* name = control(form, "imgNick");
     const QPoint nameAt = name->mapTo(&form, QPoint(100, 100));
     QTest::mouseMove(window, nameAt);
@@ -263,13 +267,13 @@ TEST(MainWindow, UpdateNoticeShownOncePerMessageAfterARequest)
 {
     FakePlatform fake;
     MainWindow form(fake.platform);
-    form.WMUpdateDone();
+    form.helpActions().onUpdateDone();
     EXPECT_TRUE(fake.dialogs.shown.empty()) << "no request, nothing shown";
     action(form, "N28")->trigger();
     action(form, "N28")->trigger();
     EXPECT_TRUE(fake.dialogs.shown.empty()) << "the request itself shows nothing";
-    form.WMUpdateDone();
-    form.WMUpdateDone();
+    form.helpActions().onUpdateDone();
+    form.helpActions().onUpdateDone();
     ASSERT_EQ(fake.dialogs.shown.size(), 1u);
     EXPECT_EQ(fake.dialogs.shown[0],
               (notara::app::RecordingDialogs::Shown{"Notarav1.0 Beta", "更新完成，已经是最新版本了！", DialogIcon::None}));

@@ -1,5 +1,7 @@
 #include "drill/PictureBox.h"
 #include "app/MainWindow.h"
+#include "drill/PracticePanel.h"
+#include "keyboard/PianoKeyboard.h"
 #include "drill/NotePictures.h"
 #include "keyboard/PianoKey.h"
 #include "support/FakePlatform.h"
@@ -21,9 +23,9 @@ struct PanelRig {
     QAction* menuItem() { return form->findChild<QAction*>(QStringLiteral("actShowNick")); }
     PictureBox* staff() { return form->findChild<PictureBox*>(QStringLiteral("imgYinfu")); }
     PictureBox* name() { return form->findChild<PictureBox*>(QStringLiteral("imgNick")); }
-    notara::keyboard::PianoKey* button(const char* objectName)
+    notara::keyboard::PictureButton* button(const char* objectName)
     {
-        return form->findChild<notara::keyboard::PianoKey*>(QLatin1String(objectName));
+        return form->findChild<notara::keyboard::PictureButton*>(QLatin1String(objectName));
     }
     bool buttonReads(const char* holder)
     {
@@ -33,7 +35,7 @@ struct PanelRig {
     {
         int ticks = 0;
         while (slide()->isActive() && ticks < 1000) {
-            form->tmrShowNickTimer();
+            form->practicePanel().onNameSlideTick();
             ++ticks;
         }
         return ticks;
@@ -57,7 +59,7 @@ TEST(NickPanel, OpensByItselfAtStartUp)
     EXPECT_TRUE(rig.menuItem()->isChecked());
     EXPECT_TRUE(rig.buttonReads("pngBtnHideNickSel")) << "the button reads 隐藏唱名窗口";
 
-    rig.form->tmrShowNickTimer();
+    rig.form->practicePanel().onNameSlideTick();
     EXPECT_EQ(rig.lefts(), std::make_pair(429, 435));
     EXPECT_TRUE(rig.name()->isVisible() || !rig.name()->isHidden());
     EXPECT_EQ(rig.slideToTheEnd(), 46) << "46 steps in all, the last one shorter, then one tick that notices";
@@ -73,11 +75,11 @@ TEST(NickPanel, MenuItemHidesAndShowsWithItsMark)
     EXPECT_FALSE(rig.menuItem()->isChecked());
     EXPECT_FALSE(rig.form->state().namePanelShown);
     EXPECT_TRUE(rig.buttonReads("pngBtnShowNickSel"));
-    rig.form->tmrShowNickTimer();
+    rig.form->practicePanel().onNameSlideTick();
     EXPECT_EQ(rig.lefts(), std::make_pair(299, 565));
     // Closing keeps the name slot in sight until both slots meet.
     for (int tick = 0; tick < 44; ++tick)
-        rig.form->tmrShowNickTimer();
+        rig.form->practicePanel().onNameSlideTick();
     EXPECT_FALSE(rig.name()->isHidden());
     rig.slideToTheEnd();
     EXPECT_EQ(rig.lefts(), std::make_pair(432, 432));
@@ -93,7 +95,7 @@ TEST(NickPanel, ButtonLeavesTheMenuMarkAlone)
 {
     PanelRig rig;
     rig.slideToTheEnd();
-    rig.form->actShowNickExecute(); // the button's click
+    rig.form->practicePanel().toggleNamePanel(); // the button's click
     EXPECT_FALSE(rig.form->state().namePanelShown);
     EXPECT_TRUE(rig.menuItem()->isChecked());
     rig.slideToTheEnd();
@@ -104,17 +106,17 @@ TEST(NickPanel, ToggleMidSlideReversesFromWhereItStands)
 {
     PanelRig rig;
     for (int tick = 0; tick < 10; ++tick)
-        rig.form->tmrShowNickTimer();
+        rig.form->practicePanel().onNameSlideTick();
     EXPECT_EQ(rig.lefts(), std::make_pair(402, 462));
     rig.menuItem()->trigger();
-    rig.form->tmrShowNickTimer();
+    rig.form->practicePanel().onNameSlideTick();
     EXPECT_EQ(rig.lefts(), std::make_pair(405, 459));
     EXPECT_EQ(rig.slideToTheEnd(), 10) << "nine more steps, then the tick that hides";
     EXPECT_TRUE(rig.name()->isHidden());
 
     // Toggling twice quickly leaves the panel where it started.
     rig.menuItem()->trigger();
-    rig.form->tmrShowNickTimer();
+    rig.form->practicePanel().onNameSlideTick();
     rig.menuItem()->trigger();
     rig.slideToTheEnd();
     EXPECT_EQ(rig.lefts(), std::make_pair(432, 432));
@@ -127,25 +129,25 @@ TEST(NickPanel, WhatTheNameSlotHolds)
     EXPECT_EQ(rig.name()->picture(), notara::drill::loadNotePicture(QStringLiteral("START")));
 
     // A run with the panel shown loads each note's name.
-    rig.form->actStartExecute();
-    rig.form->tmrShowAnswerTimer();
+    rig.form->practiceRun().start();
+    rig.form->practiceRun().onAdvance();
     const int first = rig.form->state().targetNote;
     EXPECT_EQ(rig.name()->picture(), notara::drill::loadNotePicture(QStringLiteral("yinfu%1").arg(500 + first)));
 
     // Hidden during the run: the staff goes on, the name stays the last one.
     rig.menuItem()->trigger();
-    rig.form->actKeyDownExecute(rig.form->keyButton(first));
-    rig.form->tmrShowAnswerTimer();
+    rig.form->pianoKeyboard().onKeyClicked(rig.form->pianoKeyboard().key(first));
+    rig.form->practiceRun().onAdvance();
     const int second = rig.form->state().targetNote;
     EXPECT_EQ(rig.staff()->picture(),
               notara::drill::loadNotePicture(QStringLiteral("yinfu%1").arg(rig.form->state().targetPicture)));
     EXPECT_EQ(rig.name()->picture(), notara::drill::loadNotePicture(QStringLiteral("yinfu%1").arg(500 + first)))
         << "no name picture is loaded for note " << second;
-    rig.form->actStopExecute();
+    rig.form->practiceRun().stop();
 
     // Idle with the panel hidden: a key click loads its name out of sight.
     rig.slideToTheEnd();
-    rig.form->actKeyDownExecute(rig.form->keyButton(73));
+    rig.form->pianoKeyboard().onKeyClicked(rig.form->pianoKeyboard().key(73));
     EXPECT_TRUE(rig.name()->isHidden());
     EXPECT_EQ(rig.name()->picture(), notara::drill::loadNotePicture(QStringLiteral("yinfu573")));
 }

@@ -1,5 +1,6 @@
 #include "drill/PictureBox.h"
 #include "app/MainWindow.h"
+#include "keyboard/PianoKeyboard.h"
 #include "drill/NotePictures.h"
 #include "drill/Pitch.h"
 #include "keyboard/PianoKey.h"
@@ -29,14 +30,14 @@ struct RunRig {
     QLabel* label(const char* name) { return form->findChild<QLabel*>(QLatin1String(name)); }
     QWidget* widget(const char* name) { return form->findChild<QWidget*>(QLatin1String(name)); }
     const notara::drill::DrillState& state() { return form->state(); }
-    void click(int note) { form->actKeyDownExecute(form->keyButton(note)); }
+    void click(int note) { form->pianoKeyboard().onKeyClicked(form->pianoKeyboard().key(note)); }
     int wrongNote() { return state().targetNote == 60 ? 61 : 60; }
 
     // What a learner sees and what runs, in one line.
     QString summary()
     {
-        auto* mark = form->findChild<notara::keyboard::PianoKey*>(QStringLiteral("pngBtnShow"));
-        auto* right = form->findChild<notara::keyboard::PianoKey*>(QStringLiteral("pngBtnRight"));
+        auto* mark = form->findChild<notara::keyboard::PictureButton*>(QStringLiteral("pngBtnShow"));
+        auto* right = form->findChild<notara::keyboard::PictureButton*>(QStringLiteral("pngBtnRight"));
         const QString markText = mark->isHidden() ? "-" : (mark->imageNormal() == right->imageNormal() ? "right" : "wrong");
         return QStringLiteral("right %1 wrong %2 turn %3 | labels %4/%5 | mark %6 | advance %7 answer %8")
             .arg(state().rightCount)
@@ -108,9 +109,9 @@ TEST(PracticeRun, WalksTheStateTable)
         else if (action == "wrong")
             rig.click(rig.wrongNote());
         else if (action == "timeout")
-            rig.form->tmrShowYinFuTimer();
+            rig.form->practiceRun().onAnswerTimeout();
         else if (action == "advance")
-            rig.form->tmrShowAnswerTimer();
+            rig.form->practiceRun().onAdvance();
         else if (action == "stop")
             rig.form->findChild<QAction*>(QStringLiteral("actStop"))->trigger();
         EXPECT_EQ(rig.summary(), QLatin1String(step.expected)) << "after " << step.action;
@@ -121,19 +122,19 @@ TEST(PracticeRun, WalksTheStateTable)
 TEST(PracticeRun, TimeOutPressesTheRightKeyAndTheAdvanceReleasesIt)
 {
     RunRig rig;
-    rig.form->actStartExecute();
-    rig.form->tmrShowAnswerTimer();
+    rig.form->practiceRun().start();
+    rig.form->practiceRun().onAdvance();
     const int target = rig.state().targetNote;
     rig.fake.midi.sent.clear();
-    rig.form->tmrShowYinFuTimer();
+    rig.form->practiceRun().onAnswerTimeout();
     EXPECT_EQ(rig.fake.midi.sent, (std::vector<Bytes>{{0xC0, 0x00}, {0xB0, 0x7B, 0x00},
                                                       {0x90, static_cast<std::uint8_t>(target), 0x7F}}));
-    EXPECT_EQ(rig.form->keyButton(target)->imageNormal(), pressedSkin(rig.state(), target));
+    EXPECT_EQ(rig.form->pianoKeyboard().key(target)->imageNormal(), pressedSkin(rig.state(), target));
 
     rig.fake.midi.sent.clear();
-    rig.form->tmrShowAnswerTimer();
+    rig.form->practiceRun().onAdvance();
     EXPECT_EQ(rig.fake.midi.sent, (std::vector<Bytes>{{0xB0, 0x7B, 0x00}}));
-    EXPECT_EQ(rig.form->keyButton(target)->imageNormal(), restSkin(rig.state(), target));
+    EXPECT_EQ(rig.form->pianoKeyboard().key(target)->imageNormal(), restSkin(rig.state(), target));
     EXPECT_EQ(rig.state().wrongCount, 1);
 }
 
@@ -145,13 +146,13 @@ TEST_P(StopWhileRevealing, ReleasesTheKeyAndHidesTheMark)
 {
     RunRig rig;
     rig.form->show();
-    rig.form->actStartExecute();
-    rig.form->tmrShowAnswerTimer();
+    rig.form->practiceRun().start();
+    rig.form->practiceRun().onAdvance();
     rig.click(rig.wrongNote()); // the mark shows
-    rig.form->tmrShowAnswerTimer();
+    rig.form->practiceRun().onAdvance();
     const int target = rig.state().targetNote;
-    rig.form->tmrShowYinFuTimer();
-    ASSERT_EQ(rig.form->keyButton(target)->imageNormal(), pressedSkin(rig.state(), target));
+    rig.form->practiceRun().onAnswerTimeout();
+    ASSERT_EQ(rig.form->pianoKeyboard().key(target)->imageNormal(), pressedSkin(rig.state(), target));
     rig.click(rig.wrongNote());
     rig.fake.midi.sent.clear();
 
@@ -164,10 +165,10 @@ TEST_P(StopWhileRevealing, ReleasesTheKeyAndHidesTheMark)
     if (way == "menu")
         rig.form->findChild<QAction*>(QStringLiteral("actStop"))->trigger();
     else
-        rig.form->pngBtnStartClick();
+        rig.form->practiceRun().toggle();
 
     EXPECT_EQ(rig.fake.midi.sent, (std::vector<Bytes>{{0xB0, 0x7B, 0x00}}));
-    EXPECT_EQ(rig.form->keyButton(target)->imageNormal(), restSkin(rig.state(), target));
+    EXPECT_EQ(rig.form->pianoKeyboard().key(target)->imageNormal(), restSkin(rig.state(), target));
     EXPECT_TRUE(rig.widget("pngBtnShow")->isHidden()) << "the mark is gone with the run";
     EXPECT_FALSE(rig.state().practising);
 }
@@ -177,25 +178,25 @@ INSTANTIATE_TEST_SUITE_P(Ways, StopWhileRevealing, ::testing::Values("menu", "bu
 TEST(PracticeRun, StopAfterTheRevealWasAnsweredSendsNoSecondRelease)
 {
     RunRig rig;
-    rig.form->actStartExecute();
-    rig.form->tmrShowAnswerTimer();
-    rig.form->tmrShowYinFuTimer();
+    rig.form->practiceRun().start();
+    rig.form->practiceRun().onAdvance();
+    rig.form->practiceRun().onAnswerTimeout();
     rig.click(rig.state().targetNote); // right, in the 200 ms after the time-out
     rig.fake.midi.sent.clear();
-    rig.form->actStopExecute();
+    rig.form->practiceRun().stop();
     EXPECT_TRUE(rig.fake.midi.sent.empty()) << "the learner's own release lifts that key";
 }
 
 TEST(PracticeRun, WrongClickDoesNotShowTheRightKey)
 {
     RunRig rig;
-    rig.form->actStartExecute();
-    rig.form->tmrShowAnswerTimer();
+    rig.form->practiceRun().start();
+    rig.form->practiceRun().onAdvance();
     const int target = rig.state().targetNote;
     rig.click(rig.wrongNote());
-    EXPECT_FALSE(rig.form->keyButton(target)->imageNormal() == pressedSkin(rig.state(), target));
+    EXPECT_FALSE(rig.form->pianoKeyboard().key(target)->imageNormal() == pressedSkin(rig.state(), target));
     rig.fake.midi.sent.clear();
-    rig.form->tmrShowAnswerTimer();
+    rig.form->practiceRun().onAdvance();
     EXPECT_EQ(rig.state().wrongCount, 1);
     EXPECT_EQ(rig.fake.midi.sent, (std::vector<Bytes>{{0xB0, 0x7B, 0x00}})) << "the release is all that is sent";
 }
@@ -206,25 +207,25 @@ TEST(PracticeRun, JudgesExactlyOneHundredNotesThenStopsItself)
     auto* start = rig.form->findChild<QAction*>(QStringLiteral("actStart"));
     auto* stop = rig.form->findChild<QAction*>(QStringLiteral("actStop"));
     auto* exit = rig.form->findChild<QAction*>(QStringLiteral("actExit"));
-    rig.form->pngBtnStartClick();
+    rig.form->practiceRun().toggle();
     EXPECT_FALSE(start->isEnabled());
     EXPECT_TRUE(stop->isEnabled());
     EXPECT_FALSE(exit->isEnabled());
-    auto* button = rig.form->findChild<notara::keyboard::PianoKey*>(QStringLiteral("pngBtnStart"));
-    auto* stopSkin = rig.form->findChild<notara::keyboard::PianoKey*>(QStringLiteral("pngBtnStartNoSel"));
-    auto* startSkin = rig.form->findChild<notara::keyboard::PianoKey*>(QStringLiteral("pngBtnStartSel"));
+    auto* button = rig.form->findChild<notara::keyboard::PictureButton*>(QStringLiteral("pngBtnStart"));
+    auto* stopSkin = rig.form->findChild<notara::keyboard::PictureButton*>(QStringLiteral("pngBtnStartNoSel"));
+    auto* startSkin = rig.form->findChild<notara::keyboard::PictureButton*>(QStringLiteral("pngBtnStartSel"));
     EXPECT_EQ(button->imageNormal(), stopSkin->imageNormal());
 
     int judged = 0;
-    rig.form->tmrShowAnswerTimer();
+    rig.form->practiceRun().onAdvance();
     while (rig.state().practising && judged < 200) {
         // Every third note is answered right, the others time out.
         if (judged % 3 == 0)
             rig.click(rig.state().targetNote);
         else
-            rig.form->tmrShowYinFuTimer();
+            rig.form->practiceRun().onAnswerTimeout();
         ++judged;
-        rig.form->tmrShowAnswerTimer();
+        rig.form->practiceRun().onAdvance();
     }
     EXPECT_EQ(judged, 100);
     EXPECT_EQ(rig.label("lblScore")->text(), QStringLiteral("34"));
@@ -243,14 +244,14 @@ TEST(PracticeRun, JudgesExactlyOneHundredNotesThenStopsItself)
 TEST(PracticeRun, SpeedAppliesFromTheNextNote)
 {
     RunRig rig;
-    rig.form->actStartExecute();
-    rig.form->tmrShowAnswerTimer();
+    rig.form->practiceRun().start();
+    rig.form->practiceRun().onAdvance();
     EXPECT_EQ(rig.timer("tmrShowYinFu")->interval(), 4000);
     rig.form->findChild<QAction*>(QStringLiteral("speedn300"))->trigger();
     EXPECT_EQ(rig.timer("tmrShowYinFu")->interval(), 4000) << "the note on screen keeps its time";
     EXPECT_TRUE(rig.timer("tmrShowYinFu")->isActive());
     rig.click(rig.state().targetNote);
-    rig.form->tmrShowAnswerTimer();
+    rig.form->practiceRun().onAdvance();
     EXPECT_EQ(rig.timer("tmrShowYinFu")->interval(), 300000);
 }
 
@@ -271,8 +272,8 @@ TEST(PracticeRun, StartButtonStopsARunStartedFromTheMenu)
 {
     RunRig rig;
     rig.form->findChild<QAction*>(QStringLiteral("actStart"))->trigger();
-    rig.form->tmrShowAnswerTimer();
-    rig.form->pngBtnStartClick();
+    rig.form->practiceRun().onAdvance();
+    rig.form->practiceRun().toggle();
     EXPECT_FALSE(rig.state().practising);
     EXPECT_FALSE(rig.timer("tmrShowAnswer")->isActive());
 }
@@ -282,16 +283,16 @@ TEST(PracticeRun, StartButtonStopsARunStartedFromTheMenu)
 TEST(PracticeRun, RejectedSendsNeverStallTheRun)
 {
     RunRig rig;
-    rig.form->actStartExecute();
-    rig.form->tmrShowAnswerTimer();
+    rig.form->practiceRun().start();
+    rig.form->practiceRun().onAdvance();
     rig.fake.midi.sendThrows = true;
-    rig.form->guarded([&] { rig.form->tmrShowYinFuTimer(); });
+    rig.form->guarded([&] { rig.form->practiceRun().onAnswerTimeout(); });
     EXPECT_TRUE(rig.timer("tmrShowAnswer")->isActive());
     EXPECT_FALSE(rig.timer("tmrShowYinFu")->isActive());
     ASSERT_EQ(rig.fake.dialogs.shown.size(), 1u);
     EXPECT_EQ(rig.fake.dialogs.shown[0].text, QStringLiteral("The device was removed."));
 
-    rig.form->guarded([&] { rig.form->tmrShowAnswerTimer(); });
+    rig.form->guarded([&] { rig.form->practiceRun().onAdvance(); });
     EXPECT_EQ(rig.state().wrongCount, 1);
     EXPECT_EQ(rig.state().turnCount, 2);
     EXPECT_FALSE(rig.timer("tmrShowAnswer")->isActive());

@@ -363,7 +363,7 @@ TEST_F(UpdateNotice, TheToolDeliversTheNoticeToTheWindow)
     notara::drill::DrillState state;
     state.updateRequested = true;
     RecordingDialogs dialogs;
-    UpdateNoticeServer server([&] { notara::app::WMUpdateDone(state, dialogs); }, options());
+    UpdateNoticeServer server([&] { notara::app::answerUpdateDone(state, dialogs); }, options());
     ASSERT_TRUE(server.listen());
 
     struct ToolCase {
@@ -443,9 +443,9 @@ TEST(UpdateFlow, RequestsRunningChecksAndNotices)
         int checks = 0;
         for (const char* step = c.steps; *step; ++step) {
             if (*step == 'R')
-                notara::app::N28Click(state, dialogs, [&] { ++checks; });
+                notara::app::requestUpdateCheck(state, dialogs, [&] { ++checks; });
             else
-                EXPECT_EQ(notara::app::WMUpdateDone(state, dialogs), 1);
+                EXPECT_EQ(notara::app::answerUpdateDone(state, dialogs), 1);
         }
         QStringList shown;
         for (const RecordingDialogs::Shown& s : dialogs.shown) {
@@ -461,8 +461,8 @@ TEST(UpdateFlow, RequestsRunningChecksAndNotices)
     // The request is cleared only once the learner has closed the box.
     notara::drill::DrillState state;
     ProbeDialogs probe(state);
-    notara::app::N28Click(state, probe, [] {});
-    EXPECT_EQ(notara::app::WMUpdateDone(state, probe), 1);
+    notara::app::requestUpdateCheck(state, probe, [] {});
+    EXPECT_EQ(notara::app::answerUpdateDone(state, probe), 1);
     EXPECT_EQ(probe.shown, QStringList {done});
     EXPECT_EQ(probe.requestedWhileShown, std::vector<bool> {true});
     EXPECT_FALSE(state.updateRequested);

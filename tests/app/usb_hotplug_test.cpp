@@ -1,4 +1,6 @@
 #include "app/MainWindow.h"
+#include "midi/MidiDevices.h"
+#include "midi/UsbHotPlug.h"
 #include "midi/MidiPorts.h"
 #include "midi/UsbWatcher.h"
 #include "support/FakePlatform.h"
@@ -57,13 +59,13 @@ struct UsbRig {
                                    : status == MidiConnection::removedText()    ? "removed"
                                    : status == MidiConnection::noKeyboardText() ? "no keyboard"
                                                                                 : status;
-        const bool outputOpen = form->midiOutputPort()->isOpen();
+        const bool outputOpen = form->midiDevices().outputPort().isOpen();
         const QString output = outputOpen != form->state().midiOutputOpen ? "mixed" : outputOpen ? "open" : "closed";
         const bool restarted = wasActive && timer()->isActive() && timer()->remainingTime() > remainingBefore;
         return QStringLiteral("timer %1 | input %2 | output %3 | status %4 | boxes %5")
             .arg(timer()->isActive() ? QStringLiteral("on %1%2").arg(timer()->interval()).arg(restarted ? " restarted" : "")
                                      : QStringLiteral("off"),
-                 form->midiInputPort()->isOpen() ? "open" : "closed", output, statusName)
+                 form->midiDevices().inputPort().isOpen() ? "open" : "closed", output, statusName)
             .arg(fake.dialogs.shown.size());
     }
 
@@ -106,7 +108,7 @@ TEST(UsbHotPlug, WalksTheStateTable)
         {"tick", "timer on 1000 | input open | output closed | status connected | boxes 1"},
     };
     UsbRig rig;
-    ASSERT_NE(rig.form->usbWatcher(), nullptr);
+    ASSERT_NE(rig.form->usbHotPlug().watcher(), nullptr);
     for (const auto& step : steps) {
         const QString action = QLatin1String(step.action);
         rig.notePhase();
@@ -119,9 +121,9 @@ TEST(UsbHotPlug, WalksTheStateTable)
         else if (action == "remove mouse")
             emit rig.fake.usb.deviceRemoved(Mouse);
         else if (action.startsWith("arrive:"))
-            rig.form->UsbDeviceArrived(rig.form->usbWatcher(), {}, {}, {}, action.mid(7));
+            rig.form->usbHotPlug().onDeviceArrived({{}, {}, {}, action.mid(7)});
         else if (action.startsWith("remove:"))
-            rig.form->UsbDeviceRemoved(rig.form->usbWatcher(), {}, {}, {}, action.mid(7));
+            rig.form->usbHotPlug().onDeviceRemoved({{}, {}, {}, action.mid(7)});
         else if (action == "tick") { // through the timer's own connection
             ASSERT_TRUE(QMetaObject::invokeMethod(rig.timer(), "timeout"));
         }
@@ -150,10 +152,10 @@ TEST(UsbHotPlug, WithoutASourceTheWindowWorksWithoutHotPlug)
     fake.platform.usb = nullptr;
     fake.midi.inputs = {"Keystation 61"};
     MainWindow form(fake.platform);
-    EXPECT_EQ(form.usbWatcher(), nullptr);
-    EXPECT_TRUE(form.midiInputPort()->isOpen());
+    EXPECT_EQ(form.usbHotPlug().watcher(), nullptr);
+    EXPECT_TRUE(form.midiDevices().inputPort().isOpen());
     emit fake.usb.deviceRemoved(Keyboard);
-    EXPECT_TRUE(form.midiInputPort()->isOpen());
+    EXPECT_TRUE(form.midiDevices().inputPort().isOpen());
     EXPECT_TRUE(fake.dialogs.shown.empty());
 }
 
@@ -199,12 +201,12 @@ TEST(UsbHotPlug, TicksWaitWhileABoxOfAnEarlierTickIsOpen)
         fake.midi.outputs = {"Synth"};
         fake.midi.inputs = {"Keystation 61"};
         MainWindow form(fake.platform);
-        ASSERT_TRUE(form.midiInputPort()->isOpen());
+        ASSERT_TRUE(form.midiDevices().inputPort().isOpen());
         auto* timer = form.findChild<QTimer*>(QStringLiteral("tmrAutoConnMidi"));
         dialogs.tick = [timer] { QMetaObject::invokeMethod(timer, "timeout"); };
         if (!c.outputOpens) // the output in use would be kept; a removal closes it
-            form.UsbDeviceRemoved(form.usbWatcher(), {}, {}, {}, QStringLiteral("USB MIDI device on port 1-2"));
-        form.UsbDeviceArrived(form.usbWatcher(), {}, {}, {}, QStringLiteral("USB MIDI device on port 1-2"));
+            form.usbHotPlug().onDeviceRemoved({{}, {}, {}, QStringLiteral("USB MIDI device on port 1-2")});
+        form.usbHotPlug().onDeviceArrived({{}, {}, {}, QStringLiteral("USB MIDI device on port 1-2")});
         ASSERT_TRUE(timer->isActive());
 
         // Either way the timer keeps ticking: the error comes before the
@@ -229,7 +231,7 @@ TEST(UsbHotPlug, TicksWaitWhileABoxOfAnEarlierTickIsOpen)
 TEST(UsbHotPlug, TicksKeepTheOutputInUseOpen)
 {
     UsbRig rig;
-    ASSERT_TRUE(rig.form->midiOutputPort()->isOpen());
+    ASSERT_TRUE(rig.form->midiDevices().outputPort().isOpen());
     ASSERT_EQ(rig.fake.midi.openOutputCalls, 1);
     emit rig.fake.usb.deviceArrived(Keyboard);
     for (int i = 0; i < 3; ++i)

@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "keyboard/PianoKeyboard.h"
 #include "keyboard/PianoKey.h"
 #include "support/FakePlatform.h"
 
@@ -20,7 +21,7 @@ std::vector<int> clickAt(MainWindow& form, QPoint clientPoint)
     std::vector<int> clicked;
     std::vector<QMetaObject::Connection> connections;
     for (int note = 36; note <= 96; ++note) {
-        PianoKey* key = form.keyButton(note);
+        PianoKey* key = form.pianoKeyboard().key(note);
         connections.push_back(QObject::connect(key, &PianoKey::clicked, [&clicked, key](QObject*) {
             clicked.push_back(key->tag());
         }));
@@ -84,7 +85,7 @@ TEST(OnScreenKeyboard, KeysStandSideBySideWithBlackInFront)
     qsizetype lastWhite = -1;
     qsizetype firstBlack = order.size();
     for (int note = 36; note <= 96; ++note) {
-        PianoKey* key = form.keyButton(note);
+        PianoKey* key = form.pianoKeyboard().key(note);
         ASSERT_NE(key, nullptr);
         EXPECT_EQ(key->tag(), note);
         EXPECT_EQ(key->y(), 330);
@@ -121,7 +122,7 @@ TEST(OnScreenKeyboard, StripSlidesOpenAndReversesMidSlide)
     EXPECT_TRUE(timer->isActive());
     int ticks = 0;
     while (timer->isActive() && ticks < 100) {
-        form.tmrShowKeyNickTimer();
+        form.pianoKeyboard().onKeyNameSlideTick();
         ++ticks;
     }
     EXPECT_EQ(ticks, 16) << "14 whole steps, one cut short, one that finds the target";
@@ -129,12 +130,12 @@ TEST(OnScreenKeyboard, StripSlidesOpenAndReversesMidSlide)
     EXPECT_EQ(form.clientArea()->height(), 330 + 132 + 43);
 
     toggle->trigger();
-    form.tmrShowKeyNickTimer();
-    form.tmrShowKeyNickTimer();
+    form.pianoKeyboard().onKeyNameSlideTick();
+    form.pianoKeyboard().onKeyNameSlideTick();
     EXPECT_EQ(form.height(), tallHeight - 6);
     toggle->trigger(); // reverse mid-slide
     EXPECT_FALSE(form.state().keyNamesShown == false);
-    form.tmrShowKeyNickTimer();
+    form.pianoKeyboard().onKeyNameSlideTick();
     EXPECT_EQ(form.height(), tallHeight - 3);
     EXPECT_GT(tallHeight, shortHeight);
 }
@@ -147,7 +148,7 @@ TEST(OnScreenKeyboard, TwoTogglesBeforeTheFirstTickChangeNothing)
     auto* timer = form.findChild<QTimer*>(QStringLiteral("tmrShowKeyNick"));
     toggle->trigger();
     toggle->trigger();
-    form.tmrShowKeyNickTimer();
+    form.pianoKeyboard().onKeyNameSlideTick();
     EXPECT_EQ(form.height(), form.state().shortHeight);
     EXPECT_FALSE(timer->isActive());
     EXPECT_FALSE(toggle->isChecked());

@@ -29,8 +29,8 @@ struct Rig {
 
     void startUp()
     {
-        connection.ListMidiDevices();
-        connection.ConnectMidi();
+        connection.listDevices();
+        connection.connectDevices();
     }
 };
 
@@ -113,7 +113,7 @@ TEST(MidiConnection, DisconnectClosesBothAndTellsOnlyWhenTheOutputWasOpen)
     rig.backend.outputs = {"Synth"};
     rig.startUp();
     ASSERT_TRUE(rig.state.midiOutputOpen);
-    rig.connection.DisconnectMidi();
+    rig.connection.disconnectDevices();
     EXPECT_FALSE(rig.state.midiOutputOpen);
     EXPECT_FALSE(rig.output.isOpen());
     EXPECT_FALSE(rig.input.isOpen());
@@ -122,7 +122,7 @@ TEST(MidiConnection, DisconnectClosesBothAndTellsOnlyWhenTheOutputWasOpen)
     // Again, with the output already closed: the status stays as it is.
     rig.view.status = QStringLiteral("unchanged");
     const int inputCloses = rig.backend.closeInputCalls;
-    rig.connection.DisconnectMidi();
+    rig.connection.disconnectDevices();
     EXPECT_EQ(rig.view.status, QStringLiteral("unchanged"));
     EXPECT_FALSE(rig.input.isOpen());
     EXPECT_GE(rig.backend.closeInputCalls, inputCloses);
@@ -134,7 +134,7 @@ TEST(MidiConnection, ReconnectAfterARemovalOpensAgain)
     rig.backend.inputs = {"Keys"};
     rig.backend.outputs = {"Synth"};
     rig.startUp();
-    rig.connection.DisconnectMidi();
+    rig.connection.disconnectDevices();
     rig.startUp();
     EXPECT_TRUE(rig.state.midiOutputOpen);
     EXPECT_TRUE(rig.input.isOpen());
@@ -146,9 +146,9 @@ TEST(MidiConnection, SelectionErrorEndsConnectAndReachesTheCaller)
     Rig rig;
     rig.backend.inputs = {"Keys"};
     rig.backend.outputs = {"Synth"};
-    rig.connection.ListMidiDevices();
+    rig.connection.listDevices();
     rig.backend.inputs = {"Other"}; // the keyboard went away between listing and connecting
-    EXPECT_THROW(rig.connection.ConnectMidi(), MidiInputError);
+    EXPECT_THROW(rig.connection.connectDevices(), MidiInputError);
     EXPECT_FALSE(rig.output.isOpen());
 }
 
@@ -226,7 +226,7 @@ TEST(MidiConnection, AReconnectKeepsTheOutputInUseOpen)
     EXPECT_EQ(rig.output.productName(), QStringLiteral("Microsoft GS Wavetable Synth"));
 
     // After a removal the output opens again.
-    rig.connection.DisconnectMidi();
+    rig.connection.disconnectDevices();
     rig.startUp();
     EXPECT_EQ(opensAndCloses(), std::make_pair(3, 2));
     EXPECT_TRUE(rig.state.midiOutputOpen);

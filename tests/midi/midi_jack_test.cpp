@@ -163,10 +163,10 @@ protected:
 struct ListeningInput {
     explicit ListeningInput(const QString& port)
     {
-        input.OnMidiInput = [this](QObject*) {
+        QObject::connect(&input, &MidiInputPort::messagesWaiting, [this] {
             while (auto event = input.takeEvent())
                 events.push_back(*event);
-        };
+        });
         input.setProductName(port);
         input.open();
         if (input.isOpen())

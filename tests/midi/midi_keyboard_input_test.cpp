@@ -199,10 +199,10 @@ TEST(MidiKeyboardInput, AFloodIsTakenInBatchesSoTheWindowGetsItsTurn)
         flood.push_back(i % 2 ? Bytes{0xB0, 0x7B, 0x00} : Bytes{0x90, 0x3C, 0x7F});
     rig.backend.injectFromDriverThread(flood);
     ASSERT_EQ(port.messageCount(), 600);
-    EXPECT_TRUE(rig.input.MidiInput1MidiInput(port));
+    EXPECT_TRUE(rig.input.readBatch(port));
     EXPECT_EQ(port.messageCount(), 600 - MidiKeyboardInput::MaxBatch);
-    EXPECT_TRUE(rig.input.MidiInput1MidiInput(port));
-    EXPECT_FALSE(rig.input.MidiInput1MidiInput(port));
+    EXPECT_TRUE(rig.input.readBatch(port));
+    EXPECT_FALSE(rig.input.readBatch(port));
     EXPECT_EQ(port.messageCount(), 0);
     EXPECT_EQ(rig.backend.sent.size(), 600u) << "every event passed on, in order";
     EXPECT_EQ(rig.backend.sent.back(), (Bytes{0xB0, 0x7B, 0x00}));

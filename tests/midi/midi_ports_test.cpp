@@ -308,7 +308,7 @@ TEST(MidiInputPort, FailedOpenLeavesThePortClosed)
         backend.openThrows = throws;
         MidiInputPort input(backend);
         int calls = 0;
-        input.OnMidiInput = [&](QObject*) { ++calls; };
+        QObject::connect(&input, &MidiInputPort::messagesWaiting, [&] { ++calls; });
         EXPECT_NO_THROW(input.open());
         EXPECT_FALSE(input.isOpen());
         input.start();
@@ -336,7 +336,7 @@ TEST(MidiInputPort, DeliversOnlyAfterStart)
     backend.inputs = AB;
     MidiInputPort input(backend);
     std::vector<QObject*> senders;
-    input.OnMidiInput = [&](QObject* sender) { senders.push_back(sender); };
+    QObject::connect(&input, &MidiInputPort::messagesWaiting, [&] { senders.push_back(&input); });
     input.open();
 
     backend.injectFromDriverThread(Bytes{0x90, 0x3C, 0x7F});
@@ -366,11 +366,11 @@ TEST(MidiInputPort, NotificationsAreCoalescedAndSkipAnEmptyQueue)
     MidiInputPort input(backend);
     std::vector<int> countsSeen;
     bool drain = false;
-    input.OnMidiInput = [&](QObject*) {
+    QObject::connect(&input, &MidiInputPort::messagesWaiting, [&] {
         countsSeen.push_back(input.messageCount());
         while (drain && input.takeEvent()) {
         }
-    };
+    });
     input.open();
     input.start();
 
@@ -403,7 +403,7 @@ TEST(MidiInputPort, CloseDiscardsQueuedEventsAndLateNotifications)
     backend.inputs = AB;
     MidiInputPort input(backend);
     int calls = 0;
-    input.OnMidiInput = [&](QObject*) { ++calls; };
+    QObject::connect(&input, &MidiInputPort::messagesWaiting, [&] { ++calls; });
     input.open();
     input.start();
     backend.injectFromDriverThread({{0x90, 0x3C, 0x7F}, {0x90, 0x3E, 0x7F}});
@@ -461,7 +461,7 @@ TEST(MidiInputPort, DriverCallingAfterCloseOrDestructionIsHarmless)
     {
         MidiInputPort input(backend);
         int calls = 0;
-        input.OnMidiInput = [&](QObject*) { ++calls; };
+        QObject::connect(&input, &MidiInputPort::messagesWaiting, [&] { ++calls; });
         input.open();
         input.start();
         input.close();

@@ -185,15 +185,14 @@ TEST(UsbWatcher, TellsArrivalsAndRemovalsUntilDestroyed)
     const QString keyboard = usbDeviceName(midiKeyboard().device);
     auto watcher = std::make_unique<UsbWatcher>(source);
     QStringList heard;
-    const auto record = [&heard, w = watcher.get()](const char* what) {
-        return [&heard, w, what](QObject* sender, const QString& t1, const QString& t2, const QString& t3,
-                                 const QString& t4) {
-            heard << QStringLiteral("%1 %2|%3|%4|%5%6").arg(QLatin1String(what), t1, t2, t3, t4,
-                                                                      QLatin1String(sender == w ? "" : " (stranger)"));
+    const auto record = [&heard](const char* what) {
+        return [&heard, what](const UsbDeviceTexts& t) {
+            heard << QStringLiteral("%1 %2|%3|%4|%5").arg(QLatin1String(what), t.description, t.storageDescription,
+                                                           t.storageFriendlyName, t.locationInformation);
         };
     };
-    watcher->OnDeviceArrival = record("arrived");
-    watcher->OnDeviceRemoval = record("removed");
+    QObject::connect(watcher.get(), &UsbWatcher::deviceArrived, record("arrived"));
+    QObject::connect(watcher.get(), &UsbWatcher::deviceRemoved, record("removed"));
 
     emit source.deviceArrived(keyboard);
     emit source.deviceArrived(R"(\\?\USB#VID_FFFF&PID_0001#9-9#)" + UsbClass);
@@ -224,8 +223,8 @@ TEST(UsbUdevEventSource, StartsQuietlyWhereNothingFires)
 
     UsbWatcher watcher(source);
     int heard = 0;
-    watcher.OnDeviceArrival = [&](QObject*, const QString&, const QString&, const QString&, const QString&) { ++heard; };
-    watcher.OnDeviceRemoval = watcher.OnDeviceArrival;
+    QObject::connect(&watcher, &UsbWatcher::deviceArrived, [&] { ++heard; });
+    QObject::connect(&watcher, &UsbWatcher::deviceRemoved, [&] { ++heard; });
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(heard, 0);
@@ -413,12 +412,14 @@ TEST(UsbUdevEventSource, ReplayedArrivalAndRemovalOfAMidiKeyboard)
         UsbWatcher watcher(source);
         QStringList heard;
         const auto record = [&](const char* what) {
-            return [&, what](QObject*, const QString& t1, const QString& t2, const QString& t3, const QString& t4) {
-                heard << QStringLiteral("%1 %2 %3|%4|%5|%6").arg(QLatin1String(what), lastName, t1, t2, t3, t4);
+            return [&, what](const UsbDeviceTexts& t) {
+                heard << QStringLiteral("%1 %2 %3|%4|%5|%6").arg(QLatin1String(what), lastName, t.description,
+                                                                 t.storageDescription, t.storageFriendlyName,
+                                                                 t.locationInformation);
             };
         };
-        watcher.OnDeviceArrival = record("arrived");
-        watcher.OnDeviceRemoval = record("removed");
+        QObject::connect(&watcher, &UsbWatcher::deviceArrived, record("arrived"));
+        QObject::connect(&watcher, &UsbWatcher::deviceRemoved, record("removed"));
 
         for (const char* event : c.events) {
             auto device = replayed(context.get(), event);

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/ErrorReporter.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace notara::drill {
+struct DrillState;
+}
+
+namespace notara::app {
+
+class AboutDialog;
+class Dialogs;
+class LinkOpener;
+class UpdateNoticeServer;
+
+// The Help menu's and the pictures' small features: the About window, the
+// check for updates and its notice from another program, and the shop links
+// behind the two note pictures.
+class HelpActions final : public QObject {
+    Q_OBJECT
+public:
+    HelpActions(drill::DrillState& state, Dialogs& dialogs, LinkOpener& links, ErrorReporter report,
+                QObject* parent = nullptr);
+    ~HelpActions() override;
+
+    void showAbout();
+    void checkForUpdates();
+    // Another program's notice that its check has finished.
+    void onUpdateDone();
+    void openShopFront();
+    void openShopItem();
+
+    // From now on other programs may send the notice.
+    void listenForUpdateNotice(const QString& serverName);
+
+    AboutDialog* aboutDialog() const { return m_about.get(); }
+
+private:
+    drill::DrillState& m_state;
+    Dialogs& m_dialogs;
+    LinkOpener& m_links;
+    ErrorReporter m_report;
+    std::unique_ptr<AboutDialog> m_about;
+    std::unique_ptr<UpdateNoticeServer> m_updateNotice;
+};
+
+} // namespace notara::app

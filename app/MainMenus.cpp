@@ -1,0 +1,152 @@
+#include "app/MainMenus.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace notara::app {
+
+namespace {
+
+struct RadioItem {
+    const char* name;
+    const char* caption;
+    int tag;
+    bool separatorBefore;
+};
+
+// Chapter items in menu order; a separator follows the first and the sixth.
+constexpr RadioItem ChapterItems[] = {
+    {"cap0", "全部谱号", 0, false},
+    {"cap2", "低音谱号练习", 2, true},
+    {"cap1", "高音谱号练习", 1, false},
+    {"cap3", "高音+低音", 3, false},
+    {"cap4", "高音+变调", 4, false},
+    {"cap5", "低音+变调", 5, false},
+    {"cap11", "大字组练习", 11, true},
+    {"cap12", "小字组练习", 12, false},
+    {"cap13", "小字一组", 13, false},
+    {"cap14", "小字二组", 14, false},
+    {"cap15", "小字三组", 15, false},
+    {"cap16", "小字四组", 16, false},
+};
+
+constexpr RadioItem SpeedItems[] = {
+    {"speedn2", "2秒", 2, false},   {"speedn3", "3秒", 3, false}, {"speedn4", "4秒", 4, false},
+    {"speedn5", "5秒", 5, false},   {"speedn6", "6秒", 6, false}, {"speedn7", "7秒", 7, false},
+    {"speedn8", "8秒", 8, false},   {"speedn9", "9秒", 9, false}, {"speedn300", "300秒", 300, false},
+};
+
+QMenu* addMenu(QMenuBar* bar, const char* name, const char* caption)
+{
+    QMenu* menu = bar->addMenu(QString::fromUtf8(caption));
+    menu->setObjectName(QLatin1String(name));
+    menu->menuAction()->setObjectName(QLatin1String(name));
+    return menu;
+}
+
+QAction* addCommand(QMenu* menu, const char* name, const char* caption)
+{
+    QAction* action = menu->addAction(QString::fromUtf8(caption));
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+
+template <typename Items>
+QActionGroup* addRadioGroup(QObject* owner, QMenu* menu, const Items& items, int checkedTag)
+{
+    auto* group = new QActionGroup(owner);
+    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    for (const RadioItem& item : items) {
+        if (item.separatorBefore)
+            menu->addSeparator();
+        QAction* action = addCommand(menu, item.name, item.caption);
+        action->setData(item.tag);
+        action->setCheckable(true);
+        action->setChecked(item.tag == checkedTag);
+        group->addAction(action);
+    }
+    return group;
+}
+
+void checkTag(QActionGroup* group, int tag, int fallbackTag)
+{
+    QAction* fallback = nullptr;
+    for (QAction* item : group->actions()) {
+        if (item->data().toInt() == tag) {
+            item->setChecked(true);
+            return;
+        }
+        if (item->data().toInt() == fallbackTag)
+            fallback = item;
+    }
+    if (fallback)
+        fallback->setChecked(true);
+}
+
+} // namespace
+
+MainMenus::MainMenus(QMenuBar* bar)
+    : QObject(bar)
+{
+    bar->setObjectName(QStringLiteral("mm1"));
+    createFileMenu(bar);
+    QMenu* chapters = addMenu(bar, "N14", "章节练习");
+    m_chapters = addRadioGroup(this, chapters, ChapterItems, 0);
+    QMenu* speeds = addMenu(bar, "N33", "速度设置");
+    m_speeds = addRadioGroup(this, speeds, SpeedItems, 4);
+    connect(m_chapters, &QActionGroup::triggered, this, [this](QAction* item) {
+        item->setChecked(true);
+        emit chapterChosen(item->data().toInt());
+    });
+    connect(m_speeds, &QActionGroup::triggered, this, [this](QAction* item) {
+        item->setChecked(true);
+        emit speedChosen(item->data().toInt());
+    });
+    createViewMenu(bar);
+    createHelpMenu(bar);
+}
+
+void MainMenus::createFileMenu(QMenuBar* bar)
+{
+    QMenu* file = addMenu(bar, "N1", "文件");
+    m_start = addCommand(file, "actStart", "开始练习");
+    m_stop = addCommand(file, "actStop", "停止练习");
+    file->addSeparator()->setObjectName(QStringLiteral("N12"));
+    m_exit = addCommand(file, "actExit", "退出");
+}
+
+void MainMenus::createViewMenu(QMenuBar* bar)
+{
+    QMenu* view = addMenu(bar, "N2", "视图");
+    m_keyNames = addCommand(view, "actShowKeyNick", "显示键盘唱名");
+    m_keyNames->setCheckable(true);
+    m_namePanel = addCommand(view, "actShowNick", "显示唱名窗口");
+    m_namePanel->setCheckable(true);
+    m_namePanel->setChecked(true);
+}
+
+void MainMenus::createHelpMenu(QMenuBar* bar)
+{
+    QMenu* help = addMenu(bar, "N7", "帮助");
+    // The command behind this item has no handler, so the item stays greyed.
+    m_whereIsGreatOctave = addCommand(help, "actHelpKey", "哪里是大字一组");
+    m_whereIsGreatOctave->setEnabled(false);
+    help->addSeparator()->setObjectName(QStringLiteral("N16"));
+    m_checkUpdate = addCommand(help, "N28", "检查更新");
+    m_about = addCommand(help, "actAbout", "关于");
+}
+
+void MainMenus::setRunning(bool running)
+{
+    m_start->setEnabled(!running);
+    m_stop->setEnabled(running);
+    m_exit->setEnabled(!running);
+}
+
+// A speed that no item offers keeps its value; "4秒" carries the mark.
+void MainMenus::checkSpeed(int seconds) { checkTag(m_speeds, seconds, 4); }
+void MainMenus::checkChapter(int chapter) { checkTag(m_chapters, chapter, 0); }
+
+} // namespace notara::app

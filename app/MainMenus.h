@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+
+class QAction;
+class QActionGroup;
+class QMenuBar;
+
+namespace notara::app {
+
+// The menu bar's items. Chapter and speed items are radio groups whose
+// items carry their code as data; the window connects the commands.
+class MainMenus final : public QObject {
+    Q_OBJECT
+public:
+    explicit MainMenus(QMenuBar* bar);
+
+    QAction* startAction() const { return m_start; }
+    QAction* stopAction() const { return m_stop; }
+    QAction* exitAction() const { return m_exit; }
+    QAction* keyNamesAction() const { return m_keyNames; }
+    QAction* namePanelAction() const { return m_namePanel; }
+    QAction* checkUpdateAction() const { return m_checkUpdate; }
+    QAction* aboutAction() const { return m_about; }
+
+    // While a run goes, only Stop is offered.
+    void setRunning(bool running);
+    // Marks the item of a code, or the fallback's when no item has it.
+    void checkChapter(int chapter);
+    void checkSpeed(int seconds);
+
+signals:
+    void chapterChosen(int chapter);
+    void speedChosen(int seconds);
+
+private:
+    void createFileMenu(QMenuBar* bar);
+    void createViewMenu(QMenuBar* bar);
+    void createHelpMenu(QMenuBar* bar);
+
+    QAction* m_start = nullptr;
+    QAction* m_stop = nullptr;
+    QAction* m_exit = nullptr;
+    QAction* m_keyNames = nullptr;
+    QAction* m_namePanel = nullptr;
+    QAction* m_whereIsGreatOctave = nullptr;
+    QAction* m_checkUpdate = nullptr;
+    QAction* m_about = nullptr;
+    QActionGroup* m_chapters = nullptr;
+    QActionGroup* m_speeds = nullptr;
+};
+
+} // namespace notara::app

@@ -1,0 +1,210 @@
+#include "drill/PracticePanel.h"
+
+#include "core/Fonts.h"
+#include "core/Resources.h"
+#include "core/Timers.h"
+#include "drill/DrillState.h"
+#include "drill/NoteNamePanel.h"
+#include "drill/PictureBox.h"
+#include "keyboard/PianoKeyboard.h"
+#include "keyboard/PictureButton.h"
+
+#include <QLabel>
+#include <QTimer>
+
+namespace notara::drill {
+
+namespace {
+
+using keyboard::PictureButton;
+
+// A palette, not a style sheet: the labels look the same, and no style sheet
+// machinery is set up for the window.
+void showTextInRed(QWidget* label)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::red);
+    label->setPalette(palette);
+}
+
+PictureButton* makeButton(QWidget* area, const char* name, const QRect& rect, const QString& skin)
+{
+    auto* button = new PictureButton(area);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(rect);
+    if (!skin.isEmpty()) {
+        button->setImageNormal(uiPicture(skin + QStringLiteral("_NORMAL")));
+        button->setImageDown(uiPicture(skin + QStringLiteral("_DOWN")));
+        button->setImageOver(uiPicture(skin + QStringLiteral("_OVER")));
+    }
+    return button;
+}
+
+PictureButton* makeSkinHolder(QWidget* area, const char* name, const QString& skin)
+{
+    auto* holder = makeButton(area, name, {-200, -100, 100, 35}, skin);
+    holder->hide();
+    holder->setEnabled(false);
+    return holder;
+}
+
+void copySkin(PictureButton* target, const PictureButton* source)
+{
+    target->setImageNormal(source->imageNormal());
+    target->setImageDown(source->imageDown());
+    target->setImageOver(source->imageOver());
+}
+
+} // namespace
+
+PracticePanel::PracticePanel(QWidget* area, DrillState& state, keyboard::PianoKeyboard& piano, QObject* parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_piano(piano)
+    , m_nameSlide(makePreciseTimer(this, "tmrShowNick", 5))
+{
+    createSlots(area);
+    createButtons(area);
+    createLabels(area);
+}
+
+void PracticePanel::createSlots(QWidget* area)
+{
+    auto makeSlot = [area](const char* name, int left) {
+        auto* slot = new PictureBox(area);
+        slot->setObjectName(QLatin1String(name));
+        slot->setGeometry(left, 9, 250, 250);
+        slot->setCursor(Qt::PointingHandCursor);
+        return slot;
+    };
+    m_staffSlot = makeSlot("imgYinfu", 296);
+    m_nameSlot = makeSlot("imgNick", 568);
+    m_nameSlot->hide();
+}
+
+void PracticePanel::createButtons(QWidget* area)
+{
+    m_namePanelButton = makeButton(area, "pngBtnShowNick", {481, 265, 100, 35}, QStringLiteral("HIDENICK"));
+    m_startButton = makeButton(area, "pngBtnStart", {601, 265, 100, 35}, QStringLiteral("STARTSKIN"));
+    m_mark = makeButton(area, "pngBtnShow", {441, 263, 35, 35}, {});
+    m_mark->hide();
+    m_rightIcon = makeButton(area, "pngBtnRight", {1104, 25, 35, 35}, QStringLiteral("RIGHT"));
+    m_wrongIcon = makeButton(area, "pngBtnWrong", {1104, 98, 35, 35}, QStringLiteral("WRONG"));
+    m_stopSkin = makeSkinHolder(area, "pngBtnStartNoSel", QStringLiteral("STOPSKIN"));
+    m_startSkin = makeSkinHolder(area, "pngBtnStartSel", QStringLiteral("STARTSKIN"));
+    m_showNamesSkin = makeSkinHolder(area, "pngBtnShowNickSel", QStringLiteral("SHOWNICK"));
+    m_hideNamesSkin = makeSkinHolder(area, "pngBtnHideNickSel", QStringLiteral("HIDENICK"));
+}
+
+void PracticePanel::createLabels(QWidget* area)
+{
+    const QFont countFont = fontOf({QStringLiteral("黑体"), QStringLiteral("SimHei"),
+                                    QStringLiteral("WenQuanYi Micro Hei")}, 69, true);
+    auto makeCount = [&](const char* name, int top) {
+        auto* label = new QLabel(QStringLiteral("0"), area);
+        label->setObjectName(QLatin1String(name));
+        label->setGeometry(984, top, 113, 65);
+        label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        label->setFont(countFont);
+        showTextInRed(label);
+        return label;
+    };
+    m_rightCount = makeCount("lblScore", 12);
+    m_wrongCount = makeCount("lblWrong", 84);
+
+    m_statusLine = new QLabel(area);
+    m_statusLine->setObjectName(QStringLiteral("lblMidiStatus"));
+    m_statusLine->setGeometry(320, 304, 545, 17);
+    QFont statusFont = windowFont();
+    statusFont.setPixelSize(13);
+    statusFont.setBold(true);
+    m_statusLine->setFont(statusFont);
+    showTextInRed(m_statusLine);
+}
+
+void PracticePanel::shiftLeft(int pixels)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{m_staffSlot, m_nameSlot, m_namePanelButton, m_startButton,
+                                                     m_mark, m_statusLine})
+        w->move(w->x() - pixels, w->y());
+}
+
+void PracticePanel::placeScoreColumn(int windowWidth)
+{
+    m_rightCount->move(windowWidth - 180, m_rightCount->y());
+    m_wrongCount->move(windowWidth - 180, m_wrongCount->y());
+    m_rightIcon->move(windowWidth - 60, m_rightIcon->y());
+    m_wrongIcon->move(windowWidth - 60, m_wrongIcon->y());
+}
+
+void PracticePanel::centrePictures()
+{
+    m_state.nameHomeLeft = m_nameSlot->x();
+    m_state.staffHomeLeft = m_staffSlot->x();
+    m_state.pictureCentreLeft = pictureCentreLeft(m_state.staffHomeLeft, m_state.nameHomeLeft, m_staffSlot->width());
+    m_staffSlot->move(m_state.pictureCentreLeft, m_staffSlot->y());
+    m_nameSlot->move(m_state.pictureCentreLeft, m_nameSlot->y());
+}
+
+void PracticePanel::toggleNamePanel()
+{
+    m_state.namePanelShown = !m_state.namePanelShown;
+    copySkin(m_namePanelButton, m_state.namePanelShown ? m_hideNamesSkin : m_showNamesSkin);
+    enableTimer(m_nameSlide);
+}
+
+void PracticePanel::onNameSlideTick()
+{
+    const NameSlideStep step = nameSlideStep(m_state.namePanelShown, m_staffSlot->x(), m_nameSlot->x(),
+                                             m_state.staffHomeLeft, m_state.nameHomeLeft, m_state.pictureCentreLeft);
+    if (step.stop) {
+        m_nameSlide->stop();
+        if (step.hideName)
+            m_nameSlot->hide();
+        return;
+    }
+    m_staffSlot->show();
+    m_nameSlot->show();
+    m_staffSlot->raise();
+    m_staffSlot->move(step.staffLeft, m_staffSlot->y());
+    m_nameSlot->move(step.nameLeft, m_nameSlot->y());
+}
+
+void PracticePanel::setRunning(bool running) { emit runningChanged(running); }
+void PracticePanel::showStartSkin() { copySkin(m_startButton, m_startSkin); }
+void PracticePanel::showStopSkin() { copySkin(m_startButton, m_stopSkin); }
+
+void PracticePanel::showMark(bool right)
+{
+    m_mark->setVisible(true);
+    m_mark->setEnabled(true);
+    copySkin(m_mark, right ? m_rightIcon : m_wrongIcon);
+    m_mark->repaint();
+}
+
+void PracticePanel::hideMark()
+{
+    m_mark->setVisible(false);
+    m_mark->setEnabled(false);
+}
+
+void PracticePanel::showRightCount(int count) { m_rightCount->setText(QString::number(count)); }
+void PracticePanel::showWrongCount(int count) { m_wrongCount->setText(QString::number(count)); }
+
+void PracticePanel::showNotePictures(int picture, bool nameOnly)
+{
+    drill::showNotePictures(*this, picture, nameOnly, m_state.namePanelShown);
+}
+
+void PracticePanel::showIdlePictures()
+{
+    m_staffSlot->setPicture(loadNotePicture(QStringLiteral("stop")));
+    m_nameSlot->setPicture(loadNotePicture(QStringLiteral("start")));
+}
+
+void PracticePanel::pressKey(int note) { m_piano.pressKey(note); }
+void PracticePanel::releaseKey(int note) { m_piano.releaseKey(note); }
+void PracticePanel::showStaffPicture(const QImage& picture) { m_staffSlot->setPicture(picture); }
+void PracticePanel::showNamePicture(const QImage& picture) { m_nameSlot->setPicture(picture); }
+
+} // namespace notara::drill

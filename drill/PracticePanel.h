@@ -1,0 +1,94 @@
+#pragma once
+
+#include "drill/NotePictures.h"
+#include "drill/PracticeRun.h"
+
+#include <QObject>
+
+class QLabel;
+class QTimer;
+class QWidget;
+
+namespace notara::keyboard {
+class PianoKeyboard;
+class PictureButton;
+}
+
+namespace notara::drill {
+
+struct DrillState;
+class PictureBox;
+
+// What a run shows in the upper part of the window: the staff picture and
+// the note-name panel that slides out beside it, the start/stop button, the
+// right/wrong mark, the two counts and the status line.
+class PracticePanel final : public QObject, public PracticeView, public PictureSlots {
+    Q_OBJECT
+public:
+    PracticePanel(QWidget* area, DrillState& state, keyboard::PianoKeyboard& piano, QObject* parent = nullptr);
+
+    PictureBox* staffSlot() const { return m_staffSlot; }
+    PictureBox* nameSlot() const { return m_nameSlot; }
+    keyboard::PictureButton* startButton() const { return m_startButton; }
+    keyboard::PictureButton* namePanelButton() const { return m_namePanelButton; }
+    QLabel* statusLine() const { return m_statusLine; }
+
+    // The picture slots, their buttons and the status line move left by this
+    // much on a narrow screen.
+    void shiftLeft(int pixels);
+    // The counts and their icons stand against the right edge.
+    void placeScoreColumn(int windowWidth);
+    // Both slots share the centre while the name panel is closed.
+    void centrePictures();
+
+    // The name panel opens or closes, 3 px a tick.
+    void toggleNamePanel();
+    void onNameSlideTick();
+    QTimer* nameSlideTimer() const { return m_nameSlide; }
+
+    // PracticeView
+    void setRunning(bool running) override;
+    void showStartSkin() override;
+    void showStopSkin() override;
+    void showMark(bool right) override;
+    void hideMark() override;
+    void showRightCount(int count) override;
+    void showWrongCount(int count) override;
+    void showNotePictures(int picture, bool nameOnly) override;
+    void showIdlePictures() override;
+    void pressKey(int note) override;
+    void releaseKey(int note) override;
+
+    // PictureSlots
+    void showStaffPicture(const QImage& picture) override;
+    void showNamePicture(const QImage& picture) override;
+
+signals:
+    void runningChanged(bool running);
+
+private:
+    void createSlots(QWidget* area);
+    void createButtons(QWidget* area);
+    void createLabels(QWidget* area);
+
+    DrillState& m_state;
+    keyboard::PianoKeyboard& m_piano;
+    PictureBox* m_staffSlot = nullptr;
+    PictureBox* m_nameSlot = nullptr;
+    keyboard::PictureButton* m_namePanelButton = nullptr;
+    keyboard::PictureButton* m_startButton = nullptr;
+    keyboard::PictureButton* m_mark = nullptr;
+    keyboard::PictureButton* m_rightIcon = nullptr;
+    keyboard::PictureButton* m_wrongIcon = nullptr;
+    // Hidden holders of the skins that the visible buttons take on.
+    keyboard::PictureButton* m_stopSkin = nullptr;
+    keyboard::PictureButton* m_startSkin = nullptr;
+    keyboard::PictureButton* m_showNamesSkin = nullptr;
+    keyboard::PictureButton* m_hideNamesSkin = nullptr;
+    QLabel* m_rightCount = nullptr;
+    QLabel* m_wrongCount = nullptr;
+    QLabel* m_statusLine = nullptr;
+    QTimer* m_nameSlide = nullptr;
+};
+
+} // namespace notara::drill

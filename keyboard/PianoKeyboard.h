@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/ErrorReporter.h"
+#include "keyboard/OnScreenKeyboard.h"
+#include "keyboard/PictureButton.h"
+#include "midi/MidiKeyboardInput.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+
+class QTimer;
+class QWidget;
+
+namespace notara::drill {
+struct DrillState;
+}
+
+namespace notara::midi {
+class MidiOutputPort;
+}
+
+namespace notara::keyboard {
+
+class PianoKey;
+
+// The on-screen piano at work: its keys pressed and released by the mouse,
+// the computer keyboard, the drill and a MIDI keyboard, what a press sounds,
+// and the key-name strip that slides in under the keys.
+class PianoKeyboard final : public QObject, public midi::MidiKeyTarget {
+    Q_OBJECT
+public:
+    PianoKeyboard(drill::DrillState& state, midi::MidiOutputPort& output, ErrorReporter report,
+                  QObject* parent = nullptr);
+
+    // The skins of the size class, the key templates and the strip; throws
+    // when a skin is missing.
+    void createSkins(QWidget* area);
+    void createKeys(QWidget* area);
+    PianoKey* key(int note) const { return m_keys.key(note); }
+    const OnScreenKeyboard& keys() const { return m_keys; }
+
+    // A clicked key, or a MIDI key pressed during a run, is judged by this.
+    void setJudge(std::function<void(int note)> judge) { m_judge = std::move(judge); }
+    // Runs before any press draws or sounds.
+    void setBeforePress(std::function<void()> hook) { m_beforePress = std::move(hook); }
+
+    void onKeyMouseDown(QObject* sender, Qt::MouseButton button, ShiftState shift, int x, int y);
+    void onKeyMouseUp(QObject* sender, Qt::MouseButton button, ShiftState shift, int x, int y);
+    void onKeyMouseMove(QObject* sender, ShiftState shift, int x, int y);
+    void onKeyClicked(QObject* sender);
+    // Draws a key at rest without sending anything.
+    void showKeyAtRest(PianoKey* key);
+
+    // How everything but the mouse presses a key: as a left press on it.
+    void pressKey(int note) override;
+    void releaseKey(int note) override;
+    void judgeKey(int note) override;
+
+    void toggleKeyNames();
+    void onKeyNameSlideTick();
+    QTimer* keyNameSlideTimer() const { return m_slide; }
+
+signals:
+    // The window's height for this step of the strip's slide.
+    void heightRequested(int height);
+
+private:
+    void send(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+
+    drill::DrillState& m_state;
+    midi::MidiOutputPort& m_output;
+    ErrorReporter m_report;
+    OnScreenKeyboard m_keys;
+    QWidget* m_area = nullptr;
+    QTimer* m_slide = nullptr;
+    std::function<void(int)> m_judge;
+    std::function<void()> m_beforePress;
+};
+
+} // namespace notara::keyboard

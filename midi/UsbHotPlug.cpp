@@ -1,0 +1,77 @@
+#include "midi/UsbHotPlug.h"
+
+#include "core/Timers.h"
+#include "drill/DrillState.h"
+#include "midi/MidiDevices.h"
+#include "midi/UsbWatcher.h"
+
+namespace notara::midi {
+
+namespace {
+
+bool isUsbMidi(const UsbDeviceTexts& texts)
+{
+    return texts.locationInformation.contains(QLatin1String("usb midi"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+UsbHotPlug::UsbHotPlug(UsbEventSource* source, MidiDevices& devices, drill::DrillState& state, ErrorReporter report,
+                       QObject* parent)
+    : QObject(parent)
+    , m_devices(devices)
+    , m_state(state)
+    , m_report(std::move(report))
+    , m_retry(makePreciseTimer(this, "tmrAutoConnMidi", 1000))
+{
+    connect(m_retry, &QTimer::timeout, this, [this] { runReporting(m_report, [&] { onRetryTick(); }); });
+    if (!source)
+        return;
+    m_watcher = std::make_unique<UsbWatcher>(*source);
+    connect(m_watcher.get(), &UsbWatcher::deviceArrived, this,
+            [this](const UsbDeviceTexts& texts) { runReporting(m_report, [&] { onDeviceArrived(texts); }); });
+    connect(m_watcher.get(), &UsbWatcher::deviceRemoved, this,
+            [this](const UsbDeviceTexts& texts) { runReporting(m_report, [&] { onDeviceRemoved(texts); }); });
+}
+
+UsbHotPlug::~UsbHotPlug() = default;
+
+void UsbHotPlug::stopWatching()
+{
+    m_watcher.reset();
+}
+
+void UsbHotPlug::onDeviceArrived(const UsbDeviceTexts& texts)
+{
+    // The device's MIDI port appears some time after the device; the timer
+    // retries until it is listed.
+    if (isUsbMidi(texts))
+        enableTimer(m_retry);
+}
+
+void UsbHotPlug::onDeviceRemoved(const UsbDeviceTexts& texts)
+{
+    if (isUsbMidi(texts))
+        m_devices.disconnectDevices();
+}
+
+void UsbHotPlug::onRetryTick()
+{
+    if ((m_busy && m_busy()) || m_devices.preparing())
+        return;
+    // A box shown by a tick runs an event loop of its own, in which the timer
+    // ticks again: those ticks wait until it is closed, so boxes never pile up.
+    if (m_connecting)
+        return;
+    m_connecting = true;
+    runReporting(m_report, [&] {
+        m_devices.listDevices();
+        m_devices.connectDevices();
+        // Stopped only after both succeeded, so a tick that fails is retried.
+        if (m_state.midiInputPresent)
+            m_retry->stop();
+    });
+    m_connecting = false;
+}
+
+} // namespace notara::midi
