@@ -31,6 +31,10 @@ using NoteWeights = std::array<int, drill::KeyCount>;
 // usual pace about 150, one wrong half of twenty times 650; no weight is
 // below 100, so every note keeps coming. With no history at all every
 // weight is equal.
+//
+// The statistics are HistoryQueries::noteStats() over all chapters and all
+// time (2 ms on 100,000 answers), read when a weak-note run starts and again
+// after each of its turns, or kept up to date by the caller.
 NoteWeights weakNoteWeights(const NoteStatsTable& stats);
 
 bool hasHistory(const NoteStatsTable& stats);

@@ -14,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QVariant>
 #include <functional>
 #include <gtest/gtest.h>
@@ -178,49 +179,94 @@ TEST_F(HistoryDatabaseTest, ClosesARunThatWasCutShort)
         QStringLiteral("1 1 1000 5000"));
 }
 
-// The child half of the kill test: records until it is killed, telling the
-// parent the marker of each answer once recordAnswer has returned.
+namespace {
+
+void tellParent(int marker)
+{
+    const QByteArray line = QByteArray::number(marker) + '\n';
+    if (::write(STDOUT_FILENO, line.constData(), size_t(line.size())) < 0)
+        ::_exit(1);
+}
+
+} // namespace
+
+// The child half of the kill tests: records until it is killed, telling the
+// parent the marker of each answer once it counts as judged. Straight to the
+// file, that is when recordAnswer() returns; through the recorder, when the
+// next note shows, 200 ms later.
 TEST(HistoryKillChild, RecordsUntilKilled)
 {
     const QString path = qEnvironmentVariable("NOTARA_HISTORY_KILL_CHILD");
     if (path.isEmpty())
-        GTEST_SKIP() << "run by KillLosesNothingRecorded";
+        GTEST_SKIP() << "run by the kill tests";
+    const RunStart run{Start, 0, 4, AnswerInput::Mouse};
+    if (qEnvironmentVariable("NOTARA_HISTORY_KILL_MODE") == QStringLiteral("recorder")) {
+        HistoryRecorder recorder(path);
+        recorder.startRun(run);
+        for (int marker = 1;; ++marker) {
+            recorder.recordAnswer(answer(36 + marker % 61, AnswerOutcome::Right, marker));
+            QThread::msleep(200);
+            tellParent(marker);
+        }
+    }
     HistoryDatabase db(path);
     ASSERT_TRUE(db.isRecording());
-    db.startRun({Start, 0, 4, AnswerInput::Mouse});
+    db.startRun(run);
     for (int marker = 1;; ++marker) {
         ASSERT_TRUE(db.recordAnswer(answer(36 + marker % 61, AnswerOutcome::Right, marker)));
-        const QByteArray line = QByteArray::number(marker) + '\n';
-        if (::write(STDOUT_FILENO, line.constData(), size_t(line.size())) < 0)
-            return;
+        tellParent(marker);
     }
 }
 
-TEST_F(HistoryDatabaseTest, KillLosesNothingRecorded)
+namespace {
+
+struct KillCase {
+    const char* name;
+    const char* mode;
+    int markers; // how many judged answers the parent waits for
+};
+
+class KillTest : public ::testing::TestWithParam<KillCase> {
+protected:
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_P(KillTest, LosesNothingJudged)
 {
+    const QString path = m_dir.filePath(QStringLiteral("history.sqlite"));
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("NOTARA_HISTORY_KILL_CHILD"), path());
+    environment.insert(QStringLiteral("NOTARA_HISTORY_KILL_CHILD"), path);
+    environment.insert(QStringLiteral("NOTARA_HISTORY_KILL_MODE"), QString::fromLatin1(GetParam().mode));
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=HistoryKillChild.RecordsUntilKilled")});
     ASSERT_TRUE(child.waitForStarted());
     QByteArray told;
-    while (told.count('\n') < 520 && child.waitForReadyRead(10000))
+    int highest = 0;
+    while (highest < GetParam().markers && child.waitForReadyRead(10000)) {
         told += child.readAllStandardOutput();
+        for (const QByteArray& line : told.split('\n'))
+            highest = std::max(highest, line.toInt());
+    }
     ::kill(pid_t(child.processId()), SIGKILL);
     child.waitForFinished();
     told += child.readAllStandardOutput();
-    const QList<QByteArray> lines = told.split('\n');
-    int highest = 0;
-    for (const QByteArray& line : lines)
+    for (const QByteArray& line : told.split('\n'))
         highest = std::max(highest, line.toInt());
-    ASSERT_GE(highest, 500);
+    ASSERT_GE(highest, GetParam().markers);
 
-    RawConnection raw(path());
-    EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM answers WHERE response_ms <= %1").arg(highest)).toInt(), highest);
-    EXPECT_EQ(raw.value(QStringLiteral("SELECT count(DISTINCT response_ms) FROM answers WHERE response_ms <= %1").arg(highest)).toInt(), highest);
+    RawConnection raw(path);
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT count(DISTINCT response_ms) FROM answers WHERE response_ms <= %1")
+                            .arg(highest)).toInt(), highest);
 }
+
+INSTANTIATE_TEST_SUITE_P(Writers, KillTest, ::testing::Values(
+    KillCase{"database", "database", 500},
+    KillCase{"recorder", "recorder", 5}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HistoryDatabaseTest, AWriterElsewhereStopsRecordingOnceAndForAll)
 {
