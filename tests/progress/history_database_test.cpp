@@ -1,86 +1,23 @@
-// The history file: its schema and upgrades, what a kill leaves in it, and
-// the files it refuses without touching them.
+// The history file: its schema and upgrades, and the files it refuses
+// without touching them.
+#include "HistoryTestSupport.h"
 #include "progress/HistoryDatabase.h"
-#include "progress/HistoryRecorder.h"
 #include "progress/HistorySchema.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QVariant>
 #include <functional>
 #include <gtest/gtest.h>
-#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using namespace notara::progress;
+using namespace notara::testing;
 
 namespace {
-
-const QDateTime Start = QDateTime::fromString(QStringLiteral("2026-03-01T10:00:00Z"), Qt::ISODate);
-
-AnswerRecord answer(int note, AnswerOutcome outcome, int responseMs, int secondsIn = 0)
-{
-    AnswerRecord record;
-    record.answeredAt = Start.addSecs(secondsIn);
-    record.note = note;
-    record.picture = 100 + note;
-    record.answeredNote = outcome == AnswerOutcome::TimeOut ? 0 : (outcome == AnswerOutcome::Right ? note : note + 1);
-    record.outcome = outcome;
-    record.responseMs = responseMs;
-    record.input = AnswerInput::Midi;
-    return record;
-}
-
-// A plain connection beside the one under test, as another program would hold.
-class RawConnection {
-public:
-    explicit RawConnection(const QString& path)
-        : m_name(QStringLiteral("raw-%1").arg(++s_count))
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(path);
-        db.open();
-    }
-    ~RawConnection()
-    {
-        QSqlDatabase::database(m_name, false).close();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    QVariant value(const QString& sql)
-    {
-        QSqlQuery query(QSqlDatabase::database(m_name, false));
-        if (!query.exec(sql) || !query.next())
-            return {};
-        return query.value(0);
-    }
-    bool exec(const QString& sql)
-    {
-        QSqlQuery query(QSqlDatabase::database(m_name, false));
-        return query.exec(sql);
-    }
-
-private:
-    static inline int s_count = 0;
-    QString m_name;
-};
-
-QByteArray fileHash(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
 
 class HistoryDatabaseTest : public ::testing::Test {
 protected:
@@ -179,95 +116,6 @@ TEST_F(HistoryDatabaseTest, ClosesARunThatWasCutShort)
         QStringLiteral("1 1 1000 5000"));
 }
 
-namespace {
-
-void tellParent(int marker)
-{
-    const QByteArray line = QByteArray::number(marker) + '\n';
-    if (::write(STDOUT_FILENO, line.constData(), size_t(line.size())) < 0)
-        ::_exit(1);
-}
-
-} // namespace
-
-// The child half of the kill tests: records until it is killed, telling the
-// parent the marker of each answer once it counts as judged. Straight to the
-// file, that is when recordAnswer() returns; through the recorder, when the
-// next note shows, 200 ms later.
-TEST(HistoryKillChild, RecordsUntilKilled)
-{
-    const QString path = qEnvironmentVariable("NOTARA_HISTORY_KILL_CHILD");
-    if (path.isEmpty())
-        GTEST_SKIP() << "run by the kill tests";
-    const RunStart run{Start, 0, 4, AnswerInput::Mouse};
-    if (qEnvironmentVariable("NOTARA_HISTORY_KILL_MODE") == QStringLiteral("recorder")) {
-        HistoryRecorder recorder(path);
-        recorder.startRun(run);
-        for (int marker = 1;; ++marker) {
-            recorder.recordAnswer(answer(36 + marker % 61, AnswerOutcome::Right, marker));
-            QThread::msleep(200);
-            tellParent(marker);
-        }
-    }
-    HistoryDatabase db(path);
-    ASSERT_TRUE(db.isRecording());
-    db.startRun(run);
-    for (int marker = 1;; ++marker) {
-        ASSERT_TRUE(db.recordAnswer(answer(36 + marker % 61, AnswerOutcome::Right, marker)));
-        tellParent(marker);
-    }
-}
-
-namespace {
-
-struct KillCase {
-    const char* name;
-    const char* mode;
-    int markers; // how many judged answers the parent waits for
-};
-
-class KillTest : public ::testing::TestWithParam<KillCase> {
-protected:
-    QTemporaryDir m_dir;
-};
-
-} // namespace
-
-TEST_P(KillTest, LosesNothingJudged)
-{
-    const QString path = m_dir.filePath(QStringLiteral("history.sqlite"));
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("NOTARA_HISTORY_KILL_CHILD"), path);
-    environment.insert(QStringLiteral("NOTARA_HISTORY_KILL_MODE"), QString::fromLatin1(GetParam().mode));
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=HistoryKillChild.RecordsUntilKilled")});
-    ASSERT_TRUE(child.waitForStarted());
-    QByteArray told;
-    int highest = 0;
-    while (highest < GetParam().markers && child.waitForReadyRead(10000)) {
-        told += child.readAllStandardOutput();
-        for (const QByteArray& line : told.split('\n'))
-            highest = std::max(highest, line.toInt());
-    }
-    ::kill(pid_t(child.processId()), SIGKILL);
-    child.waitForFinished();
-    told += child.readAllStandardOutput();
-    for (const QByteArray& line : told.split('\n'))
-        highest = std::max(highest, line.toInt());
-    ASSERT_GE(highest, GetParam().markers);
-
-    RawConnection raw(path);
-    EXPECT_EQ(raw.value(QStringLiteral("SELECT count(DISTINCT response_ms) FROM answers WHERE response_ms <= %1")
-                            .arg(highest)).toInt(), highest);
-}
-
-INSTANTIATE_TEST_SUITE_P(Writers, KillTest, ::testing::Values(
-    KillCase{"database", "database", 500},
-    KillCase{"recorder", "recorder", 5}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 TEST_F(HistoryDatabaseTest, AWriterElsewhereStopsRecordingOnceAndForAll)
 {
     HistoryDatabase db(path());
@@ -296,15 +144,6 @@ struct RefusedFile {
     const char* expectedText;
 };
 
-void writeGarbage(const QString& path)
-{
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    QByteArray bytes;
-    for (int i = 0; i < 8192; ++i)
-        bytes.append(char((i * 131 + 7) % 251));
-    file.write(bytes);
-}
 
 void writeNewerSchema(const QString& path)
 {
@@ -382,39 +221,3 @@ INSTANTIATE_TEST_SUITE_P(Files, RefusedFileTest, ::testing::Values(
     RefusedFile{"locked", writeCurrentFile, "正被另一个程序写入"},
     RefusedFile{"read_only", writeCurrentFile, "不可写"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(HistoryDatabaseTest, TheRecorderWritesOnItsOwnThreadAndTellsWhenARunIsIn)
-{
-    {
-        HistoryRecorder recorder(path());
-        QSignalSpy finished(&recorder, &HistoryRecorder::runFinished);
-        recorder.startRun({Start, 0, 4, AnswerInput::Mouse});
-        recorder.recordAnswer(answer(60, AnswerOutcome::Right, 800, 1));
-        recorder.recordAnswer(answer(61, AnswerOutcome::Wrong, 1600, 3));
-        recorder.finishRun({Start.addSecs(4), 1, 1, false});
-        recorder.waitForWrites();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(finished.count(), 1);
-        EXPECT_TRUE(recorder.isRecording());
-    }
-    RawConnection raw(path());
-    EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM answers")).toInt(), 2);
-    EXPECT_EQ(raw.value(QStringLiteral("SELECT median_ms FROM runs")).toInt(), 800);
-}
-
-TEST_F(HistoryDatabaseTest, TheRecorderReportsARefusedFileOnce)
-{
-    writeGarbage(path());
-    HistoryRecorder recorder(path());
-    QSignalSpy stopped(&recorder, &HistoryRecorder::recordingStopped);
-    recorder.startRun({Start, 0, 4, AnswerInput::Mouse});
-    recorder.recordAnswer(answer(60, AnswerOutcome::Right, 800));
-    recorder.waitForWrites();
-    QCoreApplication::processEvents();
-    recorder.recordAnswer(answer(60, AnswerOutcome::Right, 800));
-    recorder.waitForWrites();
-    QCoreApplication::processEvents();
-    ASSERT_EQ(stopped.count(), 1);
-    EXPECT_TRUE(stopped.at(0).at(0).toString().contains(QStringLiteral("已损坏")));
-    EXPECT_FALSE(recorder.isRecording());
-}
