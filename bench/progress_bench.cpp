@@ -71,6 +71,22 @@ void BM_TurnWithRecording(benchmark::State& state)
 }
 BENCHMARK(BM_TurnWithRecording)->Unit(benchmark::kMicrosecond);
 
+// What handing one answer to the writer costs the window thread.
+void BM_HandAnswerToRecorder(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    progress::HistoryRecorder recorder(dir.filePath(QStringLiteral("history.sqlite")));
+    recorder.startRun({QDateTime::currentDateTime(), 0, 4, progress::AnswerInput::Mouse});
+    const progress::AnswerRecord answer = answerTo({60, 160});
+    for (auto _ : state) {
+        recorder.recordAnswer(answer);
+        state.PauseTiming();
+        recorder.waitForWrites();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_HandAnswerToRecorder)->Unit(benchmark::kMicrosecond);
+
 // A turn that wrote its answer itself, for comparison.
 void BM_TurnWritingOnItsOwnThread(benchmark::State& state)
 {
