@@ -121,49 +121,49 @@ AboutDialog::AboutDialog(LinkOpener& opener)
 
 void AboutDialog::createControls()
 {
-    img1 = new drill::PictureBox(this);
-    img1->setObjectName(QStringLiteral("img1"));
-    img1->setGeometry(24, 16, 65, 65);
+    m_logo = new drill::PictureBox(this);
+    m_logo->setObjectName(QStringLiteral("img1"));
+    m_logo->setGeometry(24, 16, 65, 65);
     try {
-        img1->setPicture(loadImageResource(QStringLiteral("UI"), QStringLiteral("LOGO")));
+        m_logo->setPicture(loadImageResource(QStringLiteral("UI"), QStringLiteral("LOGO")));
     } catch (const Error&) {
         // Without the logo the window still says what it has to say.
     }
 
-    lbl1 = placeLabel(new QLabel(this), "lbl1", {128, 16, 241, 25}, QStringLiteral("NotaraV1.0"), true);
-    lbl1->setFont(fontOf({QStringLiteral("Adobe 黑体 Std R"), QStringLiteral("WenQuanYi Micro Hei")}, 20, true));
+    m_productName = placeLabel(new QLabel(this), "lbl1", {128, 16, 241, 25}, QStringLiteral("NotaraV1.0"), true);
+    m_productName->setFont(fontOf({QStringLiteral("Adobe 黑体 Std R"), QStringLiteral("WenQuanYi Micro Hei")}, 20, true));
 
-    lbl4 = placeLabel(new QLabel(this), "lbl4", {128, 48, 33, 13}, QString::fromUtf8(product::AuthorName), false);
-    lbl5 = placeLabel(new QLabel(this), "lbl5", {176, 48, 97, 13}, QStringLiteral("2010年08月25日"), false);
-    lbl6 = placeLabel(new QLabel(this), "lbl6", {280, 48, 73, 13}, QString::fromUtf8(product::AuthorContact), false);
+    m_author = placeLabel(new QLabel(this), "lbl4", {128, 48, 33, 13}, QString::fromUtf8(product::AuthorName), false);
+    m_date = placeLabel(new QLabel(this), "lbl5", {176, 48, 97, 13}, QStringLiteral("2010年08月25日"), false);
+    m_contact = placeLabel(new QLabel(this), "lbl6", {280, 48, 73, 13}, QString::fromUtf8(product::AuthorContact), false);
 
-    lbl2 = placeLabel(new LinkLabel(this, [this] { lbl2Click(); }), "lbl2", {128, 72, 249, 17}, makerCaption(), true);
-    lbl2->setFont(fontOf({QStringLiteral("创艺繁仿宋"), QStringLiteral("Noto Serif CJK SC"),
+    m_maker = placeLabel(new LinkLabel(this, [this] { onMakerClicked(); }), "lbl2", {128, 72, 249, 17}, makerCaption(), true);
+    m_maker->setFont(fontOf({QStringLiteral("创艺繁仿宋"), QStringLiteral("Noto Serif CJK SC"),
                           QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Micro Hei")},
                          16, true, true));
-    makeLinkLook(lbl2);
+    makeLinkLook(m_maker);
 
-    lbl3 = placeLabel(new LinkLabel(this, [this] { lbl3Click(); }), "lbl3", {128, 104, 257, 13},
+    m_shop = placeLabel(new LinkLabel(this, [this] { onShopClicked(); }), "lbl3", {128, 104, 257, 13},
                       QStringLiteral("本产品由Kelvara手卷钢琴定制"), true);
-    lbl3->setFont(fontOf(dialogFamilies(), 11, false, true));
-    makeLinkLook(lbl3);
+    m_shop->setFont(fontOf(dialogFamilies(), 11, false, true));
+    makeLinkLook(m_shop);
 
-    for (QLabel* label : {lbl1, lbl4, lbl5, lbl6, lbl2, lbl3})
+    for (QLabel* label : {m_productName, m_author, m_date, m_contact, m_maker, m_shop})
         holdText(label);
-    keepApart({lbl4, lbl5, lbl6});
+    keepApart({m_author, m_date, m_contact});
 
-    btn1 = new QPushButton(QStringLiteral("确定"), this);
-    btn1->setObjectName(QStringLiteral("btn1"));
-    btn1->setGeometry(184, 136, 75, 25);
-    connect(btn1, &QPushButton::clicked, this, [this] { btn1Click(); });
-    btn1->setFocus();
+    m_okButton = new QPushButton(QStringLiteral("确定"), this);
+    m_okButton->setObjectName(QStringLiteral("btn1"));
+    m_okButton->setGeometry(184, 136, 75, 25);
+    connect(m_okButton, &QPushButton::clicked, this, [this] { onOkClicked(); });
+    m_okButton->setFocus();
 }
 
-void AboutDialog::btn1Click() { close(); }
+void AboutDialog::onOkClicked() { close(); }
 
-void AboutDialog::lbl2Click() { m_opener.open(makerAddress(lbl2->text())); }
+void AboutDialog::onMakerClicked() { m_opener.open(makerAddress(m_maker->text())); }
 
-void AboutDialog::lbl3Click() { m_opener.open(shopFrontAddress()); }
+void AboutDialog::onShopClicked() { m_opener.open(shopFrontAddress()); }
 
 void AboutDialog::placeForShowing() { move(m_lastPlace); }
 

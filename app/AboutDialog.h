@@ -22,9 +22,9 @@ class AboutDialog : public QDialog {
 public:
     explicit AboutDialog(LinkOpener& opener);
 
-    void btn1Click();
-    void lbl2Click();
-    void lbl3Click();
+    void onOkClicked();
+    void onMakerClicked();
+    void onShopClicked();
 
     // Puts the window back where it was last left (at first, where it was
     // designed), since showing a dialog may otherwise centre it.
@@ -42,14 +42,14 @@ private:
     QPoint m_lastPlace;
     bool m_outerSizeSet = false;
 
-    drill::PictureBox* img1 = nullptr;
-    QLabel* lbl1 = nullptr;
-    QLabel* lbl2 = nullptr;
-    QLabel* lbl3 = nullptr;
-    QLabel* lbl4 = nullptr;
-    QLabel* lbl5 = nullptr;
-    QLabel* lbl6 = nullptr;
-    QPushButton* btn1 = nullptr;
+    drill::PictureBox* m_logo = nullptr;
+    QLabel* m_productName = nullptr;
+    QLabel* m_maker = nullptr;
+    QLabel* m_shop = nullptr;
+    QLabel* m_author = nullptr;
+    QLabel* m_date = nullptr;
+    QLabel* m_contact = nullptr;
+    QPushButton* m_okButton = nullptr;
 };
 
 // Creates the About window at the first request, then shows it modally and

@@ -116,10 +116,10 @@ void MainWindow::connectCommands()
     // The run and what it shows.
     onTimeout(m_timers->answerTimer(), [this] { m_run->onAnswerTimeout(); });
     onTimeout(m_timers->advanceTimer(), [this] { m_run->onAdvance(); });
-    onTimeout(m_panel->nameSlideTimer(), [this] { m_panel->onNameSlideTick(); });
+    onTimeout(m_panel->namePanel().slideTimer(), [this] { m_panel->namePanel().onSlideTick(); });
     connect(m_panel->startButton(), &keyboard::PictureButton::clicked, this, [this] { guarded([&] { m_run->toggle(); }); });
     connect(m_panel->namePanelButton(), &keyboard::PictureButton::clicked, this,
-            [this] { guarded([&] { m_panel->toggleNamePanel(); }); });
+            [this] { guarded([&] { m_panel->namePanel().toggle(); }); });
     connect(m_panel, &drill::PracticePanel::runningChanged, this, &MainWindow::setRunning);
     connect(m_panel->staffSlot(), &drill::PictureBox::clicked, this, [this] { guarded([&] { m_help->openShopFront(); }); });
     connect(m_panel->nameSlot(), &drill::PictureBox::clicked, this, [this] { guarded([&] { m_help->openShopItem(); }); });
@@ -142,11 +142,16 @@ void MainWindow::connectCommands()
     onTrigger(m_menus->stopAction(), [this] { m_run->stop(); });
     onTrigger(m_menus->exitAction(), [this] { close(); });
     onTrigger(m_menus->keyNamesAction(), [this] { m_piano->toggleKeyNames(); });
-    onTrigger(m_menus->namePanelAction(), [this] { m_panel->toggleNamePanel(); });
+    onTrigger(m_menus->namePanelAction(), [this] { m_panel->namePanel().toggle(); });
     onTrigger(m_menus->checkUpdateAction(), [this] { m_help->checkForUpdates(); });
     onTrigger(m_menus->aboutAction(), [this] { m_help->showAbout(); });
     connect(m_menus, &MainMenus::chapterChosen, this, [this](int chapter) { m_state.chapter = chapter; });
     connect(m_menus, &MainMenus::speedChosen, this, [this](int seconds) { m_run->setSpeed(seconds); });
+}
+
+drill::NoteNamePanel& MainWindow::noteNamePanel() const
+{
+    return m_panel->namePanel();
 }
 
 int MainWindow::menuBarHeight() const
@@ -175,7 +180,7 @@ void MainWindow::startUp()
 
     // Qt paints every widget double-buffered already.
 
-    m_panel->centrePictures();
+    m_panel->namePanel().centrePictures();
     // The window opens with the strip hidden under its lower edge.
     m_state.tallHeight = height();
     m_state.shortHeight = m_state.tallHeight - m_state.keyNamePicture.height();
@@ -217,12 +222,12 @@ void MainWindow::startUp()
             m_midi->connectDevices();
         });
 
-    guarded([&] { m_computerKeys->loadKeyMap(m_state.appDir + QStringLiteral("keymap.conf")); });
+    guarded([&] { m_computerKeys->loadKeyMap(keymapPathFor(m_platform.executablePath)); });
     guarded([&] { loadSettings(); });
 
     // The idle display, then the panel slides open once the loop runs.
     guarded([&] { m_run->reset(); });
-    guarded([&] { m_panel->toggleNamePanel(); });
+    guarded([&] { m_panel->namePanel().toggle(); });
     setRunning(false);
 
     if (!m_platform.updateNoticeServer.isEmpty())

@@ -9,6 +9,7 @@
 #include <memory>
 
 namespace notara::drill {
+class NoteNamePanel;
 class PictureBox;
 class PracticePanel;
 class PracticeTimers;
@@ -44,6 +45,7 @@ public:
 
     drill::PracticeRun& practiceRun() const { return *m_run; }
     drill::PracticePanel& practicePanel() const { return *m_panel; }
+    drill::NoteNamePanel& noteNamePanel() const;
     keyboard::PianoKeyboard& pianoKeyboard() const { return *m_piano; }
     keyboard::ComputerKeyboard& computerKeyboard() const { return *m_computerKeys; }
     midi::MidiDevices& midiDevices() const { return *m_midi; }

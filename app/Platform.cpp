@@ -16,7 +16,7 @@ namespace notara::app {
 RealPlatform::RealPlatform()
     : m_dialogs(std::make_unique<QtDialogs>())
     , m_random(std::make_unique<drill::MersenneRandom>())
-    , m_midi(std::make_unique<midi::ModuleMidiBackend>(
+    , m_midi(std::make_unique<midi::SoundModule>(
           QStringList {QCoreApplication::applicationDirPath(), QStringLiteral(NOTARA_SOUND_MODULE_BUILD_DIR)}))
     , m_links(std::make_unique<DesktopLinkOpener>())
     , m_usb(std::make_unique<midi::UdevEventSource>())

@@ -1,22 +1,59 @@
 #include "drill/NoteNamePanel.h"
 
-#include <algorithm>
+#include "core/Timers.h"
+#include "drill/DrillState.h"
+#include "drill/NameSlide.h"
+#include "drill/PictureBox.h"
+#include "keyboard/PictureButton.h"
 
 namespace notara::drill {
 
-static_assert(pictureCentreLeft(296, 568, 250) == 432);
-
-NameSlideStep nameSlideStep(bool shown, int staffLeft, int nameLeft, int staffHomeLeft, int nameHomeLeft,
-                            int centreLeft)
+NoteNamePanel::NoteNamePanel(const Controls& controls, DrillState& state, QObject* parent)
+    : QObject(parent)
+    , m_controls(controls)
+    , m_state(state)
+    , m_slide(makePreciseTimer(this, "tmrShowNick", 5))
 {
-    if (shown) {
-        if (staffLeft == staffHomeLeft && nameLeft == nameHomeLeft)
-            return {staffLeft, nameLeft, true, false};
-        return {std::max(staffLeft - 3, staffHomeLeft), std::min(nameLeft + 3, nameHomeLeft), false, false};
+}
+
+void NoteNamePanel::centrePictures()
+{
+    PictureBox* staff = m_controls.staffSlot;
+    PictureBox* name = m_controls.nameSlot;
+    m_state.nameHomeLeft = name->x();
+    m_state.staffHomeLeft = staff->x();
+    m_state.pictureCentreLeft = pictureCentreLeft(m_state.staffHomeLeft, m_state.nameHomeLeft, staff->width());
+    staff->move(m_state.pictureCentreLeft, staff->y());
+    name->move(m_state.pictureCentreLeft, name->y());
+}
+
+void NoteNamePanel::toggle()
+{
+    m_state.namePanelShown = !m_state.namePanelShown;
+    const keyboard::PictureButton* skin = m_state.namePanelShown ? m_controls.hideSkin : m_controls.showSkin;
+    m_controls.button->setImageNormal(skin->imageNormal());
+    m_controls.button->setImageDown(skin->imageDown());
+    m_controls.button->setImageOver(skin->imageOver());
+    enableTimer(m_slide);
+}
+
+void NoteNamePanel::onSlideTick()
+{
+    PictureBox* staff = m_controls.staffSlot;
+    PictureBox* name = m_controls.nameSlot;
+    const NameSlideStep step = nameSlideStep(m_state.namePanelShown, staff->x(), name->x(), m_state.staffHomeLeft,
+                                             m_state.nameHomeLeft, m_state.pictureCentreLeft);
+    if (step.stop) {
+        m_slide->stop();
+        if (step.hideName)
+            name->hide();
+        return;
     }
-    if (staffLeft == centreLeft && nameLeft == centreLeft)
-        return {staffLeft, nameLeft, true, true};
-    return {std::min(staffLeft + 3, centreLeft), std::max(nameLeft - 3, centreLeft), false, false};
+    staff->show();
+    name->show();
+    staff->raise();
+    staff->move(step.staffLeft, staff->y());
+    name->move(step.nameLeft, name->y());
 }
 
 } // namespace notara::drill

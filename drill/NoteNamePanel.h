@@ -1,23 +1,44 @@
 #pragma once
 
-// The note-name panel slides out from behind the staff picture and back,
-// 3 px a tick. Pure arithmetic, so the slide runs in a test without a window.
-namespace notara::drill {
+#include <QObject>
 
-// The left that both slots share while the panel is closed.
-constexpr int pictureCentreLeft(int staffHomeLeft, int nameHomeLeft, int staffWidth)
-{
-    return staffHomeLeft + (nameHomeLeft - staffHomeLeft - staffWidth) / 2 + staffWidth / 2;
+class QTimer;
+
+namespace notara::keyboard {
+class PictureButton;
 }
 
-struct NameSlideStep {
-    int staffLeft;
-    int nameLeft;
-    bool stop;     // the slots were already at the target: disable the timer
-    bool hideName; // closing has ended: the name slot goes out of sight
-};
+namespace notara::drill {
 
-NameSlideStep nameSlideStep(bool shown, int staffLeft, int nameLeft, int staffHomeLeft, int nameHomeLeft,
-                            int centreLeft);
+struct DrillState;
+class PictureBox;
+
+// The panel with the note's name in numbered notation: it slides out from
+// behind the staff picture and back, 3 px a tick, and its button shows
+// which way the next click moves it.
+class NoteNamePanel final : public QObject {
+    Q_OBJECT
+public:
+    struct Controls {
+        PictureBox* staffSlot = nullptr;
+        PictureBox* nameSlot = nullptr;
+        keyboard::PictureButton* button = nullptr;
+        const keyboard::PictureButton* showSkin = nullptr; // the button while the panel is closed
+        const keyboard::PictureButton* hideSkin = nullptr; // and while it is open
+    };
+
+    NoteNamePanel(const Controls& controls, DrillState& state, QObject* parent = nullptr);
+
+    // Both slots share the centre while the panel is closed.
+    void centrePictures();
+    void toggle();
+    void onSlideTick();
+    QTimer* slideTimer() const { return m_slide; }
+
+private:
+    Controls m_controls;
+    DrillState& m_state;
+    QTimer* m_slide = nullptr;
+};
 
 } // namespace notara::drill

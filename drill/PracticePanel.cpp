@@ -2,7 +2,6 @@
 
 #include "core/Fonts.h"
 #include "core/Resources.h"
-#include "core/Timers.h"
 #include "drill/DrillState.h"
 #include "drill/NoteNamePanel.h"
 #include "drill/PictureBox.h"
@@ -10,7 +9,6 @@
 #include "keyboard/PictureButton.h"
 
 #include <QLabel>
-#include <QTimer>
 
 namespace notara::drill {
 
@@ -61,11 +59,12 @@ PracticePanel::PracticePanel(QWidget* area, DrillState& state, keyboard::PianoKe
     : QObject(parent)
     , m_state(state)
     , m_piano(piano)
-    , m_nameSlide(makePreciseTimer(this, "tmrShowNick", 5))
 {
     createSlots(area);
     createButtons(area);
     createLabels(area);
+    m_namePanel = new NoteNamePanel({m_staffSlot, m_nameSlot, m_namePanelButton, m_showNamesSkin, m_hideNamesSkin},
+                                    state, this);
 }
 
 void PracticePanel::createSlots(QWidget* area)
@@ -135,39 +134,6 @@ void PracticePanel::placeScoreColumn(int windowWidth)
     m_wrongCount->move(windowWidth - 180, m_wrongCount->y());
     m_rightIcon->move(windowWidth - 60, m_rightIcon->y());
     m_wrongIcon->move(windowWidth - 60, m_wrongIcon->y());
-}
-
-void PracticePanel::centrePictures()
-{
-    m_state.nameHomeLeft = m_nameSlot->x();
-    m_state.staffHomeLeft = m_staffSlot->x();
-    m_state.pictureCentreLeft = pictureCentreLeft(m_state.staffHomeLeft, m_state.nameHomeLeft, m_staffSlot->width());
-    m_staffSlot->move(m_state.pictureCentreLeft, m_staffSlot->y());
-    m_nameSlot->move(m_state.pictureCentreLeft, m_nameSlot->y());
-}
-
-void PracticePanel::toggleNamePanel()
-{
-    m_state.namePanelShown = !m_state.namePanelShown;
-    copySkin(m_namePanelButton, m_state.namePanelShown ? m_hideNamesSkin : m_showNamesSkin);
-    enableTimer(m_nameSlide);
-}
-
-void PracticePanel::onNameSlideTick()
-{
-    const NameSlideStep step = nameSlideStep(m_state.namePanelShown, m_staffSlot->x(), m_nameSlot->x(),
-                                             m_state.staffHomeLeft, m_state.nameHomeLeft, m_state.pictureCentreLeft);
-    if (step.stop) {
-        m_nameSlide->stop();
-        if (step.hideName)
-            m_nameSlot->hide();
-        return;
-    }
-    m_staffSlot->show();
-    m_nameSlot->show();
-    m_staffSlot->raise();
-    m_staffSlot->move(step.staffLeft, m_staffSlot->y());
-    m_nameSlot->move(step.nameLeft, m_nameSlot->y());
 }
 
 void PracticePanel::setRunning(bool running) { emit runningChanged(running); }

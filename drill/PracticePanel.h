@@ -6,7 +6,6 @@
 #include <QObject>
 
 class QLabel;
-class QTimer;
 class QWidget;
 
 namespace notara::keyboard {
@@ -17,10 +16,11 @@ class PictureButton;
 namespace notara::drill {
 
 struct DrillState;
+class NoteNamePanel;
 class PictureBox;
 
 // What a run shows in the upper part of the window: the staff picture and
-// the note-name panel that slides out beside it, the start/stop button, the
+// the note-name panel beside it, the start/stop button, the
 // right/wrong mark, the two counts and the status line.
 class PracticePanel final : public QObject, public PracticeView, public PictureSlots {
     Q_OBJECT
@@ -31,6 +31,7 @@ public:
     PictureBox* nameSlot() const { return m_nameSlot; }
     keyboard::PictureButton* startButton() const { return m_startButton; }
     keyboard::PictureButton* namePanelButton() const { return m_namePanelButton; }
+    NoteNamePanel& namePanel() const { return *m_namePanel; }
     QLabel* statusLine() const { return m_statusLine; }
 
     // The picture slots, their buttons and the status line move left by this
@@ -38,14 +39,6 @@ public:
     void shiftLeft(int pixels);
     // The counts and their icons stand against the right edge.
     void placeScoreColumn(int windowWidth);
-    // Both slots share the centre while the name panel is closed.
-    void centrePictures();
-
-    // The name panel opens or closes, 3 px a tick.
-    void toggleNamePanel();
-    void onNameSlideTick();
-    QTimer* nameSlideTimer() const { return m_nameSlide; }
-
     // PracticeView
     void setRunning(bool running) override;
     void showStartSkin() override;
@@ -88,7 +81,7 @@ private:
     QLabel* m_rightCount = nullptr;
     QLabel* m_wrongCount = nullptr;
     QLabel* m_statusLine = nullptr;
-    QTimer* m_nameSlide = nullptr;
+    NoteNamePanel* m_namePanel = nullptr;
 };
 
 } // namespace notara::drill

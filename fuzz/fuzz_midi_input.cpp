@@ -9,7 +9,8 @@
 #include "drill/DrillState.h"
 #include "drill/Pitch.h"
 #include "midi/MidiKeyboardInput.h"
-#include "midi/MidiPorts.h"
+#include "midi/MidiInputPort.h"
+#include "midi/MidiOutputPort.h"
 #include "support/FakeMidiBackend.h"
 
 #include <cstdint>

@@ -7,7 +7,8 @@
 //   otherwise:   a raw message: length (2 bytes, wrapped to what is left), bytes
 
 #include "midi/MidiEventQueue.h"
-#include "midi/MidiPorts.h"
+#include "midi/MidiInputPort.h"
+#include "midi/MidiOutputPort.h"
 
 #include <algorithm>
 #include <cstdint>

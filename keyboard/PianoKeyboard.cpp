@@ -6,7 +6,8 @@
 #include "drill/Pitch.h"
 #include "keyboard/KeyboardLayout.h"
 #include "keyboard/PianoKey.h"
-#include "midi/MidiPorts.h"
+#include "midi/MidiInputPort.h"
+#include "midi/MidiOutputPort.h"
 
 #include <QGuiApplication>
 #include <QTimer>

@@ -2,7 +2,8 @@
 
 #include "core/ProductSettings.h"
 #include "drill/DrillState.h"
-#include "midi/MidiPorts.h"
+#include "midi/MidiInputPort.h"
+#include "midi/MidiOutputPort.h"
 
 #include <QRegularExpression>
 

@@ -2,7 +2,8 @@
 
 #include "midi/MidiBackend.h"
 #include "midi/MidiKeyboardInput.h"
-#include "midi/MidiPorts.h"
+#include "midi/MidiInputPort.h"
+#include "midi/MidiOutputPort.h"
 
 namespace notara::midi {
 

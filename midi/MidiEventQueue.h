@@ -1,6 +1,7 @@
 #pragma once
 
-#include "midi/MidiPorts.h"
+#include "midi/MidiInputPort.h"
+#include "midi/MidiOutputPort.h"
 
 #include <atomic>
 #include <cstdint>

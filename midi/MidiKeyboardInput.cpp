@@ -2,7 +2,8 @@
 
 #include "drill/DrillState.h"
 #include "drill/Pitch.h"
-#include "midi/MidiPorts.h"
+#include "midi/MidiInputPort.h"
+#include "midi/MidiOutputPort.h"
 
 #include <algorithm>
 

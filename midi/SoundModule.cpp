@@ -9,12 +9,12 @@
 
 namespace notara::midi {
 
-ModuleMidiBackend::ModuleMidiBackend(QStringList folders)
+SoundModule::SoundModule(QStringList folders)
     : m_folders(std::move(folders))
 {
 }
 
-ModuleMidiBackend::~ModuleMidiBackend()
+SoundModule::~SoundModule()
 {
     finishPreparing();
     // The backend's code lives in the module: it goes first. The module stays
@@ -23,13 +23,13 @@ ModuleMidiBackend::~ModuleMidiBackend()
     m_backend.reset();
 }
 
-void ModuleMidiBackend::prepare()
+void SoundModule::prepare()
 {
     if (MidiBackend* b = backend())
         b->prepare();
 }
 
-void ModuleMidiBackend::prepareInBackground(std::function<void()> done)
+void SoundModule::prepareInBackground(std::function<void()> done)
 {
     finishPreparing();
     m_preparing.store(true);
@@ -50,24 +50,24 @@ void ModuleMidiBackend::prepareInBackground(std::function<void()> done)
     });
 }
 
-void ModuleMidiBackend::finishPreparing()
+void SoundModule::finishPreparing()
 {
     if (m_preparation.joinable())
         m_preparation.join();
 }
 
-MidiBackend* ModuleMidiBackend::backend()
+MidiBackend* SoundModule::backend()
 {
     finishPreparing();
     return load();
 }
 
-MidiBackend* ModuleMidiBackend::load()
+MidiBackend* SoundModule::load()
 {
     if (m_tried)
         return m_backend.get();
     m_tried = true;
-    QString file = QLatin1String(kSoundModuleFile);
+    QString file = QLatin1String(SoundModuleFile);
     for (const QString& folder : std::as_const(m_folders)) {
         const QString candidate = folder + QLatin1Char('/') + file;
         if (!folder.isEmpty() && QFileInfo::exists(candidate)) {
@@ -89,7 +89,7 @@ MidiBackend* ModuleMidiBackend::load()
             m_loadError = QString::fromLocal8Bit(e.what());
         }
     } else {
-        m_loadError = QStringLiteral("%1 has no entry point").arg(QLatin1String(kSoundModuleFile));
+        m_loadError = QStringLiteral("%1 has no entry point").arg(QLatin1String(SoundModuleFile));
     }
     if (!m_backend) {
         // Without it Notara still runs on the mouse, silent and with no MIDI
@@ -99,52 +99,52 @@ MidiBackend* ModuleMidiBackend::load()
     return m_backend.get();
 }
 
-QStringList ModuleMidiBackend::inputNames()
+QStringList SoundModule::inputNames()
 {
     MidiBackend* b = backend();
     return b ? b->inputNames() : QStringList();
 }
 
-QStringList ModuleMidiBackend::outputNames()
+QStringList SoundModule::outputNames()
 {
     MidiBackend* b = backend();
     return b ? b->outputNames() : QStringList();
 }
 
-QString ModuleMidiBackend::mapperName()
+QString SoundModule::mapperName()
 {
     MidiBackend* b = backend();
     return b ? b->mapperName() : SystemMidiBackend::defaultMapperName();
 }
 
-bool ModuleMidiBackend::openInput(int index, MessageHandler handler)
+bool SoundModule::openInput(int index, MessageHandler handler)
 {
     MidiBackend* b = backend();
     return b && b->openInput(index, std::move(handler));
 }
 
 // Closing never loads the module: nothing can be open without it.
-void ModuleMidiBackend::closeInput()
+void SoundModule::closeInput()
 {
     finishPreparing();
     if (m_backend)
         m_backend->closeInput();
 }
 
-bool ModuleMidiBackend::openOutput(int index)
+bool SoundModule::openOutput(int index)
 {
     MidiBackend* b = backend();
     return b && b->openOutput(index);
 }
 
-void ModuleMidiBackend::closeOutput()
+void SoundModule::closeOutput()
 {
     finishPreparing();
     if (m_backend)
         m_backend->closeOutput();
 }
 
-void ModuleMidiBackend::sendOutput(std::span<const std::uint8_t> message)
+void SoundModule::sendOutput(std::span<const std::uint8_t> message)
 {
     if (MidiBackend* b = backend())
         b->sendOutput(message);

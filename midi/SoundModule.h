@@ -15,12 +15,12 @@ namespace notara::midi {
 // with them, and loading those before the window shows would slow its first
 // paint. The module is loaded on the first call, or by prepareInBackground,
 // which the window calls after its first paint.
-class ModuleMidiBackend final : public MidiBackend {
+class SoundModule final : public MidiBackend {
 public:
     // The module is loaded from the first of these folders that holds it;
     // from where the system keeps its libraries when none does.
-    explicit ModuleMidiBackend(QStringList folders);
-    ~ModuleMidiBackend() override;
+    explicit SoundModule(QStringList folders);
+    ~SoundModule() override;
 
     void prepare() override;
     void prepareInBackground(std::function<void()> done) override;
@@ -58,4 +58,4 @@ private:
 
 // The module's one entry point.
 extern "C" notara::midi::MidiBackend* notara_create_midi_backend();
-inline constexpr const char* kSoundModuleFile = "libnotara-sound.so";
+inline constexpr const char* SoundModuleFile = "libnotara-sound.so";

@@ -1,6 +1,7 @@
 #include "midi/SystemMidiBackend.h"
 
-#include "midi/MidiPorts.h"
+#include "midi/MidiInputPort.h"
+#include "midi/MidiOutputPort.h"
 #include "midi/RtMidiBackend.h"
 #include "midi/SynthOutput.h"
 

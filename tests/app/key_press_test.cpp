@@ -5,7 +5,8 @@
 #include "drill/NotePictures.h"
 #include "drill/Pitch.h"
 #include "keyboard/PianoKey.h"
-#include "midi/MidiPorts.h"
+#include "midi/MidiInputPort.h"
+#include "midi/MidiOutputPort.h"
 #include "support/FakePlatform.h"
 
 #include <QKeyEvent>

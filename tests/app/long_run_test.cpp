@@ -3,6 +3,7 @@
 // the window must be as idle as after the first.
 #include "drill/PictureBox.h"
 #include "app/MainWindow.h"
+#include "drill/NoteNamePanel.h"
 #include "drill/PracticePanel.h"
 #include "keyboard/PianoKeyboard.h"
 #include "drill/NotePictures.h"
@@ -92,7 +93,7 @@ struct LongRunRig {
         // The name panel slides open after start-up; let it arrive first.
         QTimer* slide = timer("tmrShowNick");
         for (int step = 0; step < 10000 && slide->isActive(); ++step)
-            form->practicePanel().onNameSlideTick();
+            form->noteNamePanel().onSlideTick();
         settle();
     }
 

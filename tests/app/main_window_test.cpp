@@ -2,6 +2,7 @@
 #include "core/Error.h"
 #include "drill/PictureBox.h"
 #include "app/MainWindow.h"
+#include "drill/NoteNamePanel.h"
 #include "midi/MidiConnection.h"
 #include "app/HelpActions.h"
 #include "app/MainMenus.h"
@@ -79,7 +80,7 @@ TEST_P(MainWindowOnScreen, SizeClassWidthPlaceAndScoreColumn)
     // overlaps another.
     auto* slide = form.findChild<QTimer*>(QStringLiteral("tmrShowNick"));
     for (int tick = 0; tick < 100 && slide->isActive(); ++tick)
-        form.practicePanel().onNameSlideTick();
+        form.noteNamePanel().onSlideTick();
     EXPECT_EQ(control(form, "imgNick")->x() - control(form, "imgYinfu")->x(), 272);
     const QStringList names = {"imgYinfu", "imgNick", "pngBtnShowNick", "pngBtnStart", "pngBtnShow",
                                "lblScore", "lblWrong", "pngBtnRight", "pngBtnWrong", "lblMidiStatus"};
@@ -253,7 +254,7 @@ TEST(MainWindow, PicturesOpenTheShopAlsoDuringARun)
     QTest::mouseMove(window, at);
     QTest::mouseClick(window, Qt::LeftButton, {}, at);
     for (int tick = 0; tick < 100 && form.findChild<QTimer*>(QStringLiteral("tmrShowNick"))->isActive(); ++tick)
-        form.practicePanel().onNameSlideTick();
+        form.noteNamePanel().onSlideTick();
     auto* name = control(form, "imgNick");
     const QPoint nameAt = name->mapTo(&form, QPoint(100, 100));
     QTest::mouseMove(window, nameAt);

@@ -1,5 +1,6 @@
 #include "drill/PictureBox.h"
 #include "app/MainWindow.h"
+#include "drill/NoteNamePanel.h"
 #include "drill/PracticePanel.h"
 #include "keyboard/PianoKeyboard.h"
 #include "drill/NotePictures.h"
@@ -35,7 +36,7 @@ struct PanelRig {
     {
         int ticks = 0;
         while (slide()->isActive() && ticks < 1000) {
-            form->practicePanel().onNameSlideTick();
+            form->noteNamePanel().onSlideTick();
             ++ticks;
         }
         return ticks;
@@ -59,7 +60,7 @@ TEST(NickPanel, OpensByItselfAtStartUp)
     EXPECT_TRUE(rig.menuItem()->isChecked());
     EXPECT_TRUE(rig.buttonReads("pngBtnHideNickSel")) << "the button reads 隐藏唱名窗口";
 
-    rig.form->practicePanel().onNameSlideTick();
+    rig.form->noteNamePanel().onSlideTick();
     EXPECT_EQ(rig.lefts(), std::make_pair(429, 435));
     EXPECT_TRUE(rig.name()->isVisible() || !rig.name()->isHidden());
     EXPECT_EQ(rig.slideToTheEnd(), 46) << "46 steps in all, the last one shorter, then one tick that notices";
@@ -75,11 +76,11 @@ TEST(NickPanel, MenuItemHidesAndShowsWithItsMark)
     EXPECT_FALSE(rig.menuItem()->isChecked());
     EXPECT_FALSE(rig.form->state().namePanelShown);
     EXPECT_TRUE(rig.buttonReads("pngBtnShowNickSel"));
-    rig.form->practicePanel().onNameSlideTick();
+    rig.form->noteNamePanel().onSlideTick();
     EXPECT_EQ(rig.lefts(), std::make_pair(299, 565));
     // Closing keeps the name slot in sight until both slots meet.
     for (int tick = 0; tick < 44; ++tick)
-        rig.form->practicePanel().onNameSlideTick();
+        rig.form->noteNamePanel().onSlideTick();
     EXPECT_FALSE(rig.name()->isHidden());
     rig.slideToTheEnd();
     EXPECT_EQ(rig.lefts(), std::make_pair(432, 432));
@@ -95,7 +96,7 @@ TEST(NickPanel, ButtonLeavesTheMenuMarkAlone)
 {
     PanelRig rig;
     rig.slideToTheEnd();
-    rig.form->practicePanel().toggleNamePanel(); // the button's click
+    rig.form->noteNamePanel().toggle(); // the button's click
     EXPECT_FALSE(rig.form->state().namePanelShown);
     EXPECT_TRUE(rig.menuItem()->isChecked());
     rig.slideToTheEnd();
@@ -106,17 +107,17 @@ TEST(NickPanel, ToggleMidSlideReversesFromWhereItStands)
 {
     PanelRig rig;
     for (int tick = 0; tick < 10; ++tick)
-        rig.form->practicePanel().onNameSlideTick();
+        rig.form->noteNamePanel().onSlideTick();
     EXPECT_EQ(rig.lefts(), std::make_pair(402, 462));
     rig.menuItem()->trigger();
-    rig.form->practicePanel().onNameSlideTick();
+    rig.form->noteNamePanel().onSlideTick();
     EXPECT_EQ(rig.lefts(), std::make_pair(405, 459));
     EXPECT_EQ(rig.slideToTheEnd(), 10) << "nine more steps, then the tick that hides";
     EXPECT_TRUE(rig.name()->isHidden());
 
     // Toggling twice quickly leaves the panel where it started.
     rig.menuItem()->trigger();
-    rig.form->practicePanel().onNameSlideTick();
+    rig.form->noteNamePanel().onSlideTick();
     rig.menuItem()->trigger();
     rig.slideToTheEnd();
     EXPECT_EQ(rig.lefts(), std::make_pair(432, 432));

@@ -1,7 +1,8 @@
 #include "app/MainWindow.h"
 #include "midi/MidiDevices.h"
 #include "midi/UsbHotPlug.h"
-#include "midi/MidiPorts.h"
+#include "midi/MidiInputPort.h"
+#include "midi/MidiOutputPort.h"
 #include "midi/UsbWatcher.h"
 #include "support/FakePlatform.h"
 

@@ -1,6 +1,7 @@
 #include "drill/DrillState.h"
 #include "midi/MidiConnection.h"
-#include "midi/MidiPorts.h"
+#include "midi/MidiInputPort.h"
+#include "midi/MidiOutputPort.h"
 #include "support/FakeMidiBackend.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,8 @@
 // The RtMidi backend and the built-in synthesizer on a real JACK server: a
 // private one on the dummy driver, with JACK's own tools as the devices.
 
-#include "midi/MidiPorts.h"
+#include "midi/MidiInputPort.h"
+#include "midi/MidiOutputPort.h"
 #include "midi/RtMidiBackend.h"
 #include "midi/SynthOutput.h"
 #include "midi/SystemMidiBackend.h"

@@ -1,7 +1,8 @@
 #include "core/Error.h"
 #include "drill/DrillState.h"
 #include "midi/MidiKeyboardInput.h"
-#include "midi/MidiPorts.h"
+#include "midi/MidiInputPort.h"
+#include "midi/MidiOutputPort.h"
 #include "support/FakeMidiBackend.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
-#include "midi/MidiPorts.h"
+#include "midi/MidiInputPort.h"
+#include "midi/MidiOutputPort.h"
 
 #include "support/FakeMidiBackend.h"
 

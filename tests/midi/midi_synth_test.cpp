@@ -1,7 +1,8 @@
 // The built-in synthesizer on real FluidSynth with its file driver: no sound
 // card needed, and the rendered samples can be read back.
 
-#include "midi/MidiPorts.h"
+#include "midi/MidiInputPort.h"
+#include "midi/MidiOutputPort.h"
 #include "midi/SynthOutput.h"
 #include "midi/SystemMidiBackend.h"
 

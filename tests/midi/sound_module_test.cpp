@@ -14,7 +14,7 @@ namespace {
 
 // Without its module the backend is a silent one with no devices: every call
 // answers, nothing throws, nothing is opened.
-void expectSilent(ModuleMidiBackend& backend)
+void expectSilent(SoundModule& backend)
 {
     EXPECT_TRUE(backend.inputNames().isEmpty());
     EXPECT_TRUE(backend.outputNames().isEmpty());
@@ -35,7 +35,7 @@ TEST(SoundModule, MissingModuleLeavesASilentBackend)
 {
     QTemporaryDir empty;
     ASSERT_TRUE(empty.isValid());
-    ModuleMidiBackend backend({empty.path()});
+    SoundModule backend({empty.path()});
     expectSilent(backend);
 }
 
@@ -43,17 +43,17 @@ TEST(SoundModule, DamagedModuleLeavesASilentBackend)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QFile damaged(dir.filePath(QLatin1String(kSoundModuleFile)));
+    QFile damaged(dir.filePath(QLatin1String(SoundModuleFile)));
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("\x7f" "ELF but nothing more");
     damaged.close();
-    ModuleMidiBackend backend({dir.path()});
+    SoundModule backend({dir.path()});
     expectSilent(backend);
 }
 
 TEST(SoundModule, ClosingBeforeAnyUseLoadsNothing)
 {
-    ModuleMidiBackend backend({QStringLiteral(NOTARA_SOUND_MODULE_DIR)});
+    SoundModule backend({QStringLiteral(NOTARA_SOUND_MODULE_DIR)});
     backend.closeOutput();
     backend.closeInput();
     EXPECT_TRUE(backend.loadError().isEmpty());
@@ -61,7 +61,7 @@ TEST(SoundModule, ClosingBeforeAnyUseLoadsNothing)
 
 TEST(SoundModule, LoadsTheBuiltModuleFromItsDirectory)
 {
-    ModuleMidiBackend backend({QStringLiteral(NOTARA_SOUND_MODULE_DIR)});
+    SoundModule backend({QStringLiteral(NOTARA_SOUND_MODULE_DIR)});
     const QStringList outputs = backend.outputNames();
     EXPECT_TRUE(backend.loadError().isEmpty()) << qPrintable(backend.loadError());
     ASSERT_FALSE(outputs.isEmpty());
@@ -76,7 +76,7 @@ TEST(SoundModule, LoadsFromTheFirstFolderThatHoldsTheModule)
     QTemporaryDir empty;
     QTemporaryDir damagedDir;
     ASSERT_TRUE(empty.isValid() && damagedDir.isValid());
-    QFile damaged(damagedDir.filePath(QLatin1String(kSoundModuleFile)));
+    QFile damaged(damagedDir.filePath(QLatin1String(SoundModuleFile)));
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("\x7f" "ELF but nothing more");
     damaged.close();
@@ -91,7 +91,7 @@ TEST(SoundModule, LoadsFromTheFirstFolderThatHoldsTheModule)
                           Case{"damaged beside, then the build", {damagedDir.path(), built}, false},
                           Case{"the build, then damaged", {built, damagedDir.path()}, true}}) {
         SCOPED_TRACE(c.name);
-        ModuleMidiBackend backend(c.folders);
+        SoundModule backend(c.folders);
         EXPECT_EQ(backend.outputNames().isEmpty(), !c.loads);
         EXPECT_EQ(backend.loadError().isEmpty(), c.loads) << qPrintable(backend.loadError());
     }
@@ -107,7 +107,7 @@ TEST(SoundModule, PreparesOnAThreadOfItsOwnAndCallsWaitForIt)
     ASSERT_TRUE(empty.isValid());
     for (const Case& c : {Case{"built module", true}, Case{"no module", false}}) {
         SCOPED_TRACE(c.name);
-        ModuleMidiBackend backend({c.withModule ? QStringLiteral(NOTARA_SOUND_MODULE_DIR) : empty.path()});
+        SoundModule backend({c.withModule ? QStringLiteral(NOTARA_SOUND_MODULE_DIR) : empty.path()});
         std::promise<std::thread::id> doneOn;
         backend.prepareInBackground([&doneOn] { doneOn.set_value(std::this_thread::get_id()); });
         // Asked at once: waits for the preparation rather than racing it.
@@ -122,7 +122,7 @@ TEST(SoundModule, GoingAwayWhilePreparingFinishesItFirst)
 {
     std::atomic<int> done{0};
     {
-        ModuleMidiBackend backend({QStringLiteral(NOTARA_SOUND_MODULE_DIR)});
+        SoundModule backend({QStringLiteral(NOTARA_SOUND_MODULE_DIR)});
         backend.prepareInBackground([&done] { ++done; });
     }
     EXPECT_EQ(done.load(), 1);

@@ -1,7 +1,8 @@
 #include "midi/SystemMidiBackend.h"
 
 #include "midi/MidiEventQueue.h"
-#include "midi/MidiPorts.h"
+#include "midi/MidiInputPort.h"
+#include "midi/MidiOutputPort.h"
 #include "midi/SynthOutput.h"
 #include "support/FakeMidiBackend.h"
 

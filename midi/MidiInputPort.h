@@ -1,42 +1,16 @@
 #pragma once
 
-#include "core/Error.h"
+#include "midi/MidiErrors.h"
+#include "midi/MidiEvent.h"
 
-#include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
-#include <cstdint>
-#include <functional>
 #include <memory>
-#include <span>
-#include <vector>
 
 namespace notara::midi {
 
 class MidiBackend;
-class MidiEventQueue;
-
-// One message from a MIDI input. Sysex holds the bytes of system-exclusive
-// input only; its status is then 0xF0 and both data bytes 0.
-struct MidiEvent {
-    std::uint8_t status = 0;
-    std::uint8_t data1 = 0;
-    std::uint8_t data2 = 0;
-    std::uint32_t time = 0;
-    QByteArray sysex;
-};
-
-class MidiInputError : public Error {
-public:
-    using Error::Error;
-};
-
-class MidiOutputError : public Error {
-public:
-    using Error::Error;
-};
 
 // The one MIDI input port. Devices are numbered in the order the backend
 // reports them. Incoming messages are queued by the driver's thread; the
@@ -93,46 +67,6 @@ private:
     mutable bool m_nameKnown = false;
     bool m_open = false;
     bool m_started = false;
-};
-
-// The one MIDI output port. Device -1 is the default mapper.
-class MidiOutputPort {
-public:
-    static constexpr int MidiMapper = -1;
-
-    explicit MidiOutputPort(MidiBackend& backend);
-    ~MidiOutputPort();
-
-    int deviceCount() const;
-    // The names of devices 0 to count - 1, read without closing the port;
-    // empty when the MIDI service cannot be asked.
-    QStringList deviceNames() const;
-    int deviceId() const { return m_deviceId; }
-    void setDeviceId(int id);
-    // Device 0's name until a device is chosen.
-    QString productName() const;
-    // Candidates are the default mapper, then devices 0 to count - 1.
-    void setProductName(const QString& name);
-
-    // True and open, or false and closed; never throws.
-    bool open();
-    void close();
-    bool isOpen() const { return m_open; }
-
-    // Sends three bytes as one message; throws MidiOutputError with the
-    // system's text when the port is closed or the send fails.
-    void sendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
-    // Throws "MIDI Output device not open" on a closed port.
-    void sendEvent(const MidiEvent& event);
-
-private:
-    void send(std::span<const std::uint8_t> message);
-
-    MidiBackend& m_backend;
-    int m_deviceId = 0;
-    mutable QString m_productName;
-    mutable bool m_nameKnown = false;
-    bool m_open = false;
 };
 
 } // namespace notara::midi

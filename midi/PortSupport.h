@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+
+// What both ports share; not for use outside them.
+namespace notara::midi::port {
+
+// The first device a port would take before one is chosen; empty when the
+// MIDI service has none or cannot be asked.
+template <typename ListNames>
+QString firstDeviceName(ListNames listNames)
+{
+    try {
+        const QStringList names = listNames();
+        if (!names.isEmpty())
+            return names.front();
+    } catch (...) {
+        // No MIDI service: the name stays empty until a device is chosen.
+    }
+    return {};
+}
+
+inline QString textOf(const std::exception& e)
+{
+    return QString::fromStdString(e.what());
+}
+
+} // namespace notara::midi::port
