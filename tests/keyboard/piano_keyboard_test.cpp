@@ -1,0 +1,111 @@
+// The piano on its own, in a plain widget: what each way of pressing a key
+// draws, sounds and judges.
+#include "drill/DrillState.h"
+#include "keyboard/PianoKey.h"
+#include "keyboard/PianoKeyboard.h"
+#include "midi/MidiOutputPort.h"
+#include "support/FakeMidiBackend.h"
+
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace notara::keyboard;
+using notara::testing::FakeMidiBackend;
+using Bytes = FakeMidiBackend::Bytes;
+
+namespace {
+
+struct Rig {
+    FakeMidiBackend backend;
+    notara::drill::DrillState state;
+    notara::midi::MidiOutputPort output{backend};
+    QWidget area;
+    std::vector<int> judged;
+    QStringList errors;
+    PianoKeyboard piano{state, output, [this](const QString& e) { errors << e; }};
+
+    Rig()
+    {
+        backend.outputs = {QStringLiteral("Synth")};
+        output.setDeviceId(0);
+        output.open();
+        state.midiOutputOpen = true;
+        piano.createSkins(&area);
+        piano.createKeys(&area);
+        piano.setJudge([this](int note) { judged.push_back(note); });
+    }
+    bool drawnDown(int note) const
+    {
+        return piano.key(note)->imageNormal() == piano.keys().templateFor(note)->imageDown();
+    }
+};
+
+} // namespace
+
+TEST(PianoKeyboard, APressSoundsItsNoteAndAReleaseSilencesIt)
+{
+    Rig rig;
+    rig.piano.pressKey(60);
+    EXPECT_TRUE(rig.drawnDown(60));
+    rig.piano.releaseKey(60);
+    EXPECT_FALSE(rig.drawnDown(60));
+    const std::vector<Bytes> expected{{0xC0, 0x00}, {0xB0, 0x7B, 0x00}, {0x90, 0x3C, 0x7F}, {0xB0, 0x7B, 0x00}};
+    EXPECT_EQ(rig.backend.sent, expected);
+    EXPECT_TRUE(rig.judged.empty()) << "pressing is not answering";
+}
+
+TEST(PianoKeyboard, AKeyFromTheMidiKeyboardIsDrawnButNotSentBack)
+{
+    Rig rig;
+    rig.state.fromMidiInput = true;
+    rig.piano.pressKey(64);
+    EXPECT_TRUE(rig.drawnDown(64));
+    EXPECT_TRUE(rig.backend.sent.empty());
+}
+
+TEST(PianoKeyboard, ClicksAndMidiAnswersAreJudgedOnlyForKeysItHas)
+{
+    Rig rig;
+    rig.piano.onKeyClicked(rig.piano.key(50));
+    rig.piano.judgeKey(96);
+    rig.piano.judgeKey(97);
+    rig.piano.judgeKey(35);
+    EXPECT_EQ(rig.judged, (std::vector<int>{50, 96}));
+}
+
+TEST(PianoKeyboard, EveryPressFirstRunsTheHookThatSendsHeldBackReleases)
+{
+    Rig rig;
+    std::vector<Bytes> sentBeforeHook;
+    int hooks = 0;
+    rig.piano.setBeforePress([&] {
+        ++hooks;
+        sentBeforeHook = rig.backend.sent;
+    });
+    rig.piano.pressKey(48);
+    EXPECT_EQ(hooks, 1);
+    EXPECT_TRUE(sentBeforeHook.empty()) << "the hook runs before the press sounds";
+    rig.piano.releaseKey(48);
+    EXPECT_EQ(hooks, 1) << "releases do not run it";
+}
+
+TEST(PianoKeyboard, TheStripSlidesByAskingTheWindowForHeights)
+{
+    Rig rig;
+    rig.area.resize(800, 400);
+    rig.state.tallHeight = 410;
+    rig.state.shortHeight = 400;
+    QList<int> heights;
+    QObject::connect(&rig.piano, &PianoKeyboard::heightRequested, [&](int h) {
+        heights << h;
+        rig.area.resize(800, h);
+    });
+    rig.piano.toggleKeyNames();
+    EXPECT_TRUE(rig.piano.keyNameSlideTimer()->isActive());
+    for (int tick = 0; tick < 50 && rig.piano.keyNameSlideTimer()->isActive(); ++tick)
+        rig.piano.onKeyNameSlideTick();
+    EXPECT_FALSE(rig.piano.keyNameSlideTimer()->isActive());
+    ASSERT_FALSE(heights.isEmpty());
+    EXPECT_EQ(heights.last(), 410);
+}

@@ -1,0 +1,88 @@
+// The hot-plug object on its own: no window, a fake MIDI service whose
+// keyboard port appears a few ticks after the device.
+#include "drill/DrillState.h"
+#include "midi/MidiDevices.h"
+#include "midi/MidiOutputPort.h"
+#include "midi/UsbHotPlug.h"
+#include "support/FakeMidiBackend.h"
+
+#include <QSignalSpy>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace notara::midi;
+using notara::testing::FakeMidiBackend;
+
+namespace {
+
+const UsbDeviceTexts MidiKeyboard{{}, {}, {}, QStringLiteral("USB MIDI device on port 1-2")};
+const UsbDeviceTexts Stick{{}, {}, {}, QStringLiteral("Port_#0001.Hub_#0002")};
+
+struct Rig {
+    FakeMidiBackend backend;
+    notara::drill::DrillState state;
+    QStringList errors;
+    MidiDevices devices{state, backend, [this](const QString& e) { errors << e; }};
+    UsbHotPlug hotPlug{nullptr, devices, state, [this](const QString& e) { errors << e; }};
+
+    Rig() { backend.outputs = {QStringLiteral("Synth")}; }
+};
+
+} // namespace
+
+TEST(UsbHotPlug, RetriesUntilTheKeyboardsPortIsListedThenStops)
+{
+    Rig rig;
+    QSignalSpy status(&rig.devices, &MidiDevices::statusChanged);
+    rig.hotPlug.onDeviceArrived(Stick);
+    EXPECT_FALSE(rig.hotPlug.retryTimer()->isActive()) << "a device that is no MIDI device is left alone";
+
+    rig.hotPlug.onDeviceArrived(MidiKeyboard);
+    ASSERT_TRUE(rig.hotPlug.retryTimer()->isActive());
+    rig.hotPlug.onRetryTick();
+    EXPECT_TRUE(rig.hotPlug.retryTimer()->isActive()) << "no port yet: the next tick tries again";
+    EXPECT_FALSE(rig.state.midiInputPresent);
+
+    rig.backend.inputs = {QStringLiteral("USB Keyboard")};
+    rig.hotPlug.onRetryTick();
+    EXPECT_TRUE(rig.state.midiInputPresent);
+    EXPECT_FALSE(rig.hotPlug.retryTimer()->isActive());
+    EXPECT_EQ(rig.backend.openedInput, 0);
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_EQ(status.last().first().toString(), MidiConnection::connectedText());
+    EXPECT_TRUE(rig.errors.isEmpty());
+}
+
+TEST(UsbHotPlug, TicksWaitWhileTheServiceIsBusy)
+{
+    Rig rig;
+    rig.backend.inputs = {QStringLiteral("USB Keyboard")};
+    bool busy = true;
+    rig.hotPlug.setBusy([&] { return busy; });
+    rig.hotPlug.onDeviceArrived(MidiKeyboard);
+    const int listings = rig.backend.listingCalls;
+    rig.hotPlug.onRetryTick();
+    EXPECT_EQ(rig.backend.listingCalls, listings) << "nothing is listed while the service is being prepared";
+    rig.backend.preparingNow = true;
+    busy = false;
+    rig.hotPlug.onRetryTick();
+    EXPECT_EQ(rig.backend.listingCalls, listings);
+    rig.backend.preparingNow = false;
+    rig.hotPlug.onRetryTick();
+    EXPECT_TRUE(rig.state.midiInputPresent);
+}
+
+TEST(UsbHotPlug, AMidiDeviceThatGoesClosesThePorts)
+{
+    Rig rig;
+    rig.backend.inputs = {QStringLiteral("USB Keyboard")};
+    rig.devices.listDevices();
+    rig.devices.connectDevices();
+    ASSERT_TRUE(rig.backend.inputOpen);
+    rig.hotPlug.onDeviceRemoved(Stick);
+    EXPECT_TRUE(rig.backend.inputOpen);
+    rig.hotPlug.onDeviceRemoved(MidiKeyboard);
+    EXPECT_FALSE(rig.backend.inputOpen);
+    EXPECT_FALSE(rig.backend.outputOpen);
+    EXPECT_FALSE(rig.devices.outputPort().isOpen());
+}
