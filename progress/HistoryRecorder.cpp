@@ -6,38 +6,63 @@ namespace notara::progress {
 
 HistoryRecorder::HistoryRecorder(const QString& path, QObject* parent)
     : QObject(parent)
-    , m_writer(new QObject)
+    , m_writer([this, path]() { writeAll(path); })
 {
-    m_thread.setObjectName(QStringLiteral("history writer"));
-    m_writer->moveToThread(&m_thread);
-    m_thread.start(QThread::LowPriority);
-    QMetaObject::invokeMethod(m_writer, [this, path]() {
-        m_database = new HistoryDatabase(path);
-        if (!m_database->isRecording()) {
-            const QString text = m_database->errorText();
-            QMetaObject::invokeMethod(this, [this, text]() { onStopped(text); }, Qt::QueuedConnection);
-        }
-        connect(m_database, &HistoryDatabase::recordingStopped, this, &HistoryRecorder::onStopped);
-    }, Qt::QueuedConnection);
 }
 
 HistoryRecorder::~HistoryRecorder()
 {
-    QMetaObject::invokeMethod(m_writer, [this]() {
-        delete m_database;
-        m_database = nullptr;
-    }, Qt::BlockingQueuedConnection);
-    m_thread.quit();
-    m_thread.wait();
-    delete m_writer;
+    {
+        std::lock_guard lock(m_mutex);
+        m_closing = true;
+    }
+    m_jobsChanged.notify_all();
+    m_writer.join();
 }
 
-template <typename Write>
-void HistoryRecorder::post(Write write)
+// The writer thread: opens the file, then runs the jobs in order until the
+// recorder closes and nothing is left.
+void HistoryRecorder::writeAll(const QString& path)
+{
+    HistoryDatabase database(path);
+    bool stopped = false;
+    for (;;) {
+        if (!stopped && !database.isRecording()) {
+            stopped = true;
+            {
+                std::lock_guard lock(m_mutex);
+                m_stopNotice = database.errorText();
+                m_writerStopped = true;
+            }
+            QMetaObject::invokeMethod(this, "deliverNotices", Qt::QueuedConnection);
+        }
+        Job job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_writing = false;
+            m_jobsChanged.notify_all();
+            m_jobsChanged.wait(lock, [this]() { return m_closing || !m_jobs.empty(); });
+            if (m_jobs.empty())
+                return;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            m_writing = true;
+        }
+        job(database);
+    }
+}
+
+void HistoryRecorder::post(Job job)
 {
     if (!isRecording())
         return;
-    QMetaObject::invokeMethod(m_writer, [this, write]() { write(*m_database); }, Qt::QueuedConnection);
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_writerStopped)
+            return;
+        m_jobs.push_back(std::move(job));
+    }
+    m_jobsChanged.notify_all();
 }
 
 void HistoryRecorder::startRun(const RunStart& run)
@@ -53,22 +78,37 @@ void HistoryRecorder::recordAnswer(const AnswerRecord& answer)
 void HistoryRecorder::finishRun(const RunEnd& end)
 {
     post([this, end](HistoryDatabase& db) {
-        if (db.finishRun(end))
-            QMetaObject::invokeMethod(this, &HistoryRecorder::runFinished, Qt::QueuedConnection);
+        if (!db.finishRun(end))
+            return;
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_finishedRuns;
+        }
+        QMetaObject::invokeMethod(this, "deliverNotices", Qt::QueuedConnection);
     });
 }
 
 void HistoryRecorder::waitForWrites()
 {
-    QMetaObject::invokeMethod(m_writer, []() {}, Qt::BlockingQueuedConnection);
+    std::unique_lock lock(m_mutex);
+    m_jobsChanged.wait(lock, [this]() { return m_jobs.empty() && !m_writing; });
 }
 
-void HistoryRecorder::onStopped(const QString& text)
+void HistoryRecorder::deliverNotices()
 {
-    if (!m_error.isEmpty())
-        return;
-    m_error = text;
-    emit recordingStopped(text);
+    QString stopNotice;
+    int finishedRuns = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        stopNotice = m_stopNotice;
+        finishedRuns = std::exchange(m_finishedRuns, 0);
+    }
+    for (int i = 0; i < finishedRuns; ++i)
+        emit runFinished();
+    if (!stopNotice.isEmpty() && m_error.isEmpty()) {
+        m_error = stopNotice;
+        emit recordingStopped(m_error);
+    }
 }
 
 } // namespace notara::progress

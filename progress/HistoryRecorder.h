@@ -4,7 +4,11 @@
 
 #include <QObject>
 #include <QString>
-#include <QThread>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 namespace notara::progress {
 
@@ -12,9 +16,9 @@ class HistoryDatabase;
 
 // The window thread's side of the history file. Each call hands its record
 // to a thread of its own that writes it to HistoryDatabase, one transaction
-// per answer: a commit costs about a turn's own work on this machine (see
-// bench/progress_bench.cpp), far more than the window may spend, and is
-// written within a millisecond or so, long before the next note shows.
+// per answer: a commit takes about 100 us on this machine, half a turn's own
+// work (see bench/progress_bench.cpp), and is written within a millisecond
+// or so, long before the next note shows 200 ms later.
 //
 // Use from the window thread only: startRun() when a run starts,
 // recordAnswer() as each turn closes, finishRun() when it ends. When the
@@ -35,7 +39,8 @@ public:
     void recordAnswer(const AnswerRecord& answer);
     void finishRun(const RunEnd& end);
 
-    // Blocks until every record handed over so far is in the file.
+    // Blocks until every record handed over so far is in the file. What the
+    // writer has to tell arrives with the window thread's next events.
     void waitForWrites();
 
 signals:
@@ -44,15 +49,27 @@ signals:
     // the after-run line can read it.
     void runFinished();
 
-private:
-    void onStopped(const QString& text);
-    template <typename Write>
-    void post(Write write);
+private slots:
+    // Called by name, so that nothing the writer thread builds is read here
+    // except through m_mutex.
+    void deliverNotices();
 
-    QThread m_thread;
-    QObject* m_writer;
-    HistoryDatabase* m_database = nullptr; // lives on m_thread
-    QString m_error;
+private:
+    using Job = std::function<void(HistoryDatabase&)>;
+    void post(Job job);
+    void writeAll(const QString& path);
+
+    std::mutex m_mutex;
+    std::condition_variable m_jobsChanged;
+    std::deque<Job> m_jobs;        // guarded by m_mutex
+    bool m_writing = false;        // guarded by m_mutex
+    bool m_closing = false;        // guarded by m_mutex
+    QString m_stopNotice;          // guarded by m_mutex
+    int m_finishedRuns = 0;        // guarded by m_mutex
+    bool m_writerStopped = false;  // guarded by m_mutex
+    std::thread m_writer;
+
+    QString m_error;               // the window thread's
 };
 
 } // namespace notara::progress
