@@ -4,14 +4,30 @@
 #include "core/ProfileFile.h"
 #include "drill/NotePicker.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace notara::app {
 
 namespace {
 const QByteArray Section = QByteArrayLiteral("CtrlStatus");
+
+bool folderWritable(const QString& file)
+{
+    const QFileInfo folder(QFileInfo(file).absolutePath());
+    return folder.isDir() && folder.isWritable();
 }
+
+// The same name under the user's configuration folder; empty when the
+// system names none (no home folder).
+QString inUserConfig(const QString& besideExecutable)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + QFileInfo(besideExecutable).fileName();
+}
+} // namespace
 
 QString settingsPathFor(const QString& executablePath)
 {
@@ -22,10 +38,29 @@ QString settingsPathFor(const QString& executablePath)
     return info.path() + QLatin1Char('/') + base + QStringLiteral(".ini");
 }
 
+QString userFileToWrite(const QString& besideExecutable)
+{
+    if (folderWritable(besideExecutable))
+        return besideExecutable;
+    const QString user = inUserConfig(besideExecutable);
+    return user.isEmpty() ? besideExecutable : user;
+}
+
+QString userFileToRead(const QString& besideExecutable)
+{
+    const QString user = userFileToWrite(besideExecutable);
+    return QFileInfo::exists(user) ? user : besideExecutable;
+}
+
+QString keymapPathFor(const QString& executablePath)
+{
+    return userFileToRead(QFileInfo(executablePath).path() + QStringLiteral("/keymap.conf"));
+}
+
 StoredSettings readSettings(const QString& path)
 {
     StoredSettings settings;
-    QFile file(path);
+    QFile file(userFileToRead(path));
     if (!file.open(QIODevice::ReadOnly))
         return settings;
     const QByteArray contents = file.readAll();
@@ -42,11 +77,15 @@ StoredSettings readSettings(const QString& path)
 
 void writeSettings(const QString& path, int speedSeconds, int chapter)
 {
+    const QString target = userFileToWrite(path);
+    // The user's configuration folder may not exist yet.
+    if (target != path)
+        QDir().mkpath(QFileInfo(target).path());
     // "Speed" then "Caption", in one replacement of the file: a kill between
     // two writes could otherwise keep a new speed with an old chapter.
-    if (!profile::writeStrings(path, Section,
+    if (!profile::writeStrings(target, Section,
                                {{"Speed", QByteArray::number(speedSeconds)}, {"Caption", QByteArray::number(chapter)}}))
-        throw Error(QStringLiteral("Unable to write to %1").arg(path));
+        throw Error(QStringLiteral("Unable to write to %1").arg(target));
 }
 
 } // namespace notara::app

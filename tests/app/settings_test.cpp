@@ -3,7 +3,9 @@
 #include "support/FakePlatform.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 using notara::app::MainWindow;
@@ -112,15 +114,24 @@ TEST(Settings, ChoicesReachTheFileAtCloseAndTheNextStart)
     EXPECT_FALSE(checked(next, "cap0"));
 }
 
-TEST(Settings, UnwritableFolderShowsTheErrorAndTheProgramStillEnds)
+TEST(Settings, UnwritableFoldersShowTheErrorAndTheProgramStillEnds)
 {
+    // Neither the program's folder nor the user's configuration folder can
+    // be made: the latter lies under a plain file.
     FakePlatform fake;
+    writeFile(fake.folder.filePath(QStringLiteral("file")), "not a folder");
+    const QByteArray oldConfigHome = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+        oldConfigHome.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", oldConfigHome);
+    });
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(fake.folder.filePath(QStringLiteral("file/config"))));
     fake.platform.executablePath = QStringLiteral("/nonexistent-notara-folder/Notara");
     {
         MainWindow form(fake.platform);
     }
     ASSERT_EQ(fake.dialogs.shown.size(), 1u);
-    EXPECT_EQ(fake.dialogs.shown[0].text,
-              QStringLiteral("Unable to write to /nonexistent-notara-folder/Notara.ini."));
+    EXPECT_EQ(fake.dialogs.shown[0].text, QStringLiteral("Unable to write to %1/%2/Notara.ini.")
+                                              .arg(fake.folder.filePath(QStringLiteral("file/config")),
+                                                   QCoreApplication::applicationName()));
     EXPECT_EQ(fake.dialogs.shown[0].caption, QStringLiteral("Notarav1.0 Beta"));
 }

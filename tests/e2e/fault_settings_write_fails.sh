@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The settings file cannot be written at close: mode "readonly" remounts the
-# folder read-only, mode "diskfull" fills it up. Notara shows
-# its error box at close, ends when the box is
-# answered, and the old file keeps every byte.
+# folder read-only, mode "diskfull" fills it up. A full disk brings up
+# Notara's error box at close, and it ends when the box is answered; from a
+# folder it can no longer write to, Notara keeps the choices in the user's
+# configuration folder instead and ends without a box. Either way the old file
+# keeps every byte.
 #
 # Root ignores file modes, so the folder is a small tmpfs of its own, mounted
 # in a private mount namespace when unshare allows one.
@@ -39,6 +41,7 @@ cp "$E2E_ROOT/old.ini" "$ini" || fail "could not write $ini"
 
 start_display
 no_jack
+export XDG_CONFIG_HOME="$E2E_ROOT/config"
 start_notara "$E2E_ROOT/notara.log" "$dir/Notara"
 wait_idle_picture
 # A speed the old file does not hold, so a write would change it.
@@ -59,27 +62,37 @@ fi
 find "$dir" -mindepth 1 | sort >"$E2E_ROOT/before.list"
 
 kill -TERM "$NOTARA_PID"
-box=""
-for ((i = 0; i < 600; i++)); do
-    box=$(other_windows "$MAIN_TITLE" "$NOTARA_PID" "$MAIN_WIN" | head -n1)
-    [[ -n $box ]] && break
-    if ! kill -0 "$NOTARA_PID" 2>/dev/null; then
-        wait_exit "$NOTARA_PID" 1
-        cat "$E2E_ROOT/notara.log" >&2
-        ls -la "$dir" >&2
-        od -c "$ini" >&2
-        fail "Notara ended with status $EXIT_STATUS without an error box"
-    fi
-    sleep 0.1
-done
-[[ -n $box ]] || fail "no error box within 60 s of SIGTERM"
-find_windows "$MAIN_TITLE" "$NOTARA_PID" | grep -qx "$MAIN_WIN" && fail "the main window is still shown"
-pass "an error box titled '$MAIN_TITLE' came up at close (id $box)"
+if [[ $MODE == readonly ]]; then
+    wait_exit "$NOTARA_PID" 30 || fail "Notara still runs 30 s after SIGTERM: an error box?"
+    ((EXIT_STATUS == 0)) || { cat "$E2E_ROOT/notara.log" >&2; fail "Notara exited with status $EXIT_STATUS"; }
+    pass "Notara ended with status 0, without a box"
+    user_ini="$XDG_CONFIG_HOME/Notara/Notara.ini"
+    [[ $(cat "$user_ini" 2>/dev/null) == $'[CtrlStatus]\nSpeed=2\nCaption=3' ]] \
+        || fail "$user_ini holds: $(cat "$user_ini" 2>&1)"
+    pass "the choices went to $user_ini"
+else
+    box=""
+    for ((i = 0; i < 600; i++)); do
+        box=$(other_windows "$MAIN_TITLE" "$NOTARA_PID" "$MAIN_WIN" | head -n1)
+        [[ -n $box ]] && break
+        if ! kill -0 "$NOTARA_PID" 2>/dev/null; then
+            wait_exit "$NOTARA_PID" 1
+            cat "$E2E_ROOT/notara.log" >&2
+            ls -la "$dir" >&2
+            od -c "$ini" >&2
+            fail "Notara ended with status $EXIT_STATUS without an error box"
+        fi
+        sleep 0.1
+    done
+    [[ -n $box ]] || fail "no error box within 60 s of SIGTERM"
+    find_windows "$MAIN_TITLE" "$NOTARA_PID" | grep -qx "$MAIN_WIN" && fail "the main window is still shown"
+    pass "an error box titled '$MAIN_TITLE' came up at close (id $box)"
 
-press_return "$box" || fail "could not press Return in the box"
-wait_exit "$NOTARA_PID" 30 || fail "Notara still runs 30 s after the box was answered"
-((EXIT_STATUS == 0)) || { cat "$E2E_ROOT/notara.log" >&2; fail "Notara exited with status $EXIT_STATUS"; }
-pass "Notara ended with status 0 once the box was answered"
+    press_return "$box" || fail "could not press Return in the box"
+    wait_exit "$NOTARA_PID" 30 || fail "Notara still runs 30 s after the box was answered"
+    ((EXIT_STATUS == 0)) || { cat "$E2E_ROOT/notara.log" >&2; fail "Notara exited with status $EXIT_STATUS"; }
+    pass "Notara ended with status 0 once the box was answered"
+fi
 
 cmp "$E2E_ROOT/old.ini" "$ini" || fail "$ini changed: $(od -c "$ini" | head -n 8)"
 pass "Notara.ini is byte for byte the old file"
