@@ -17,7 +17,11 @@ RealPlatform::RealPlatform()
     : m_dialogs(std::make_unique<QtDialogs>())
     , m_random(std::make_unique<drill::MersenneRandom>())
     , m_midi(std::make_unique<midi::SoundModule>(
-          QStringList {QCoreApplication::applicationDirPath(), QStringLiteral(NOTARA_SOUND_MODULE_BUILD_DIR)}))
+          // Beside the executable in the build tree, in its own folder once
+          // installed, and the build folder for copies made elsewhere.
+          QStringList {QCoreApplication::applicationDirPath(),
+                       QCoreApplication::applicationDirPath() + QStringLiteral("/" NOTARA_SOUND_MODULE_INSTALL_DIR),
+                       QStringLiteral(NOTARA_SOUND_MODULE_BUILD_DIR)}))
     , m_links(std::make_unique<DesktopLinkOpener>())
     , m_usb(std::make_unique<midi::UdevEventSource>())
 {

@@ -11,5 +11,8 @@ inline constexpr char ShopSiteAddress[] = "https://shop.example.com";
 inline constexpr char MarketplaceItemSite[] = "https://item.example.com";
 inline constexpr char ShopItemNumber[] = "100000";
 inline constexpr char SalesContact[] = "notara-shop";
+// The reverse-domain name of the installed desktop entry, AppStream data and
+// icon; the build reads it from here too.
+inline constexpr char ApplicationId[] = "com.example.Notara";
 
 } // namespace notara::product

@@ -10,6 +10,8 @@ namespace notara::tools {
 bool drawNotePictures(const QString& dir);
 bool drawUiPictures(const QString& dir);
 bool drawKeySkins(const QString& dir);
+// The installed program's icons, named by their size in pixels.
+bool drawAppIcons(const QString& dir);
 
 // The music font whose glyphs the pictures draw as outlines.
 QFont musicFont(qreal pixelSize);

@@ -17,12 +17,13 @@ int main(int argc, char* argv[])
         return 2;
     }
     const QDir root(QString::fromLocal8Bit(argv[1]));
-    for (const char* sub : {"notes", "ui", "keys"})
+    for (const char* sub : {"notes", "ui", "keys", "icons"})
         root.mkpath(QLatin1String(sub));
 
     bool ok = notara::tools::drawNotePictures(root.filePath(QStringLiteral("notes")));
     ok = notara::tools::drawUiPictures(root.filePath(QStringLiteral("ui"))) && ok;
     ok = notara::tools::drawKeySkins(root.filePath(QStringLiteral("keys"))) && ok;
+    ok = notara::tools::drawAppIcons(root.filePath(QStringLiteral("icons"))) && ok;
     if (!ok) {
         err << "drawpictures: some pictures could not be written\n";
         return 1;
