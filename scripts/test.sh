@@ -22,7 +22,7 @@ export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 
 phase "set-up"
-scripts/setup.sh
+scripts/setup.sh test
 
 phase "build"
 scripts/build.sh
