@@ -1,5 +1,7 @@
 #include "app/MainMenus.h"
 
+#include "progress/HistoryTypes.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
@@ -16,7 +18,8 @@ struct RadioItem {
     bool separatorBefore;
 };
 
-// Chapter items in menu order; a separator follows the first and the sixth.
+// Chapter items in menu order; a separator follows the first, the sixth and
+// the twelfth.
 constexpr RadioItem ChapterItems[] = {
     {"cap0", "全部谱号", 0, false},
     {"cap2", "低音谱号练习", 2, true},
@@ -30,6 +33,8 @@ constexpr RadioItem ChapterItems[] = {
     {"cap14", "小字二组", 14, false},
     {"cap15", "小字三组", 15, false},
     {"cap16", "小字四组", 16, false},
+    // Notara's own: notes drawn from the learner's history.
+    {"capWeak", "薄弱音符练习", progress::WeakNotesChapter, true},
 };
 
 constexpr RadioItem SpeedItems[] = {
@@ -125,6 +130,8 @@ void MainMenus::createViewMenu(QMenuBar* bar)
     m_namePanel = addCommand(view, "actShowNick", "显示唱名窗口");
     m_namePanel->setCheckable(true);
     m_namePanel->setChecked(true);
+    view->addSeparator();
+    m_progress = addCommand(view, "actProgress", "学习进度");
 }
 
 void MainMenus::createHelpMenu(QMenuBar* bar)

@@ -20,6 +20,7 @@ public:
     QAction* exitAction() const { return m_exit; }
     QAction* keyNamesAction() const { return m_keyNames; }
     QAction* namePanelAction() const { return m_namePanel; }
+    QAction* progressAction() const { return m_progress; }
     QAction* checkUpdateAction() const { return m_checkUpdate; }
     QAction* aboutAction() const { return m_about; }
 
@@ -43,6 +44,7 @@ private:
     QAction* m_exit = nullptr;
     QAction* m_keyNames = nullptr;
     QAction* m_namePanel = nullptr;
+    QAction* m_progress = nullptr;
     QAction* m_whereIsGreatOctave = nullptr;
     QAction* m_checkUpdate = nullptr;
     QAction* m_about = nullptr;

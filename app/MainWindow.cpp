@@ -19,6 +19,9 @@
 #include "midi/MidiBackend.h"
 #include "midi/MidiDevices.h"
 #include "midi/UsbHotPlug.h"
+#include "progress/HistoryRecorder.h"
+#include "progress/ProgressWindow.h"
+#include "progress/RunRecorder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -102,6 +105,12 @@ void MainWindow::createSubsystems()
     m_computerKeys = new keyboard::ComputerKeyboard(this, *m_piano, m_state, report, this);
     m_hotPlug = new midi::UsbHotPlug(m_platform.usb, *m_midi, m_state, report, this);
     m_help = new HelpActions(m_state, *m_platform.dialogs, *m_platform.links, report, this);
+    if (!m_platform.historyPath.isEmpty()) {
+        m_recorder = new progress::RunRecorder(m_platform.historyPath, m_state, this);
+        m_run->setObserver(m_recorder);
+        m_run->setTargetPicker(
+            [this](int chapter, drill::RandomSource& random) { return m_recorder->pickTarget(chapter, random); });
+    }
 }
 
 void MainWindow::connectCommands()
@@ -145,8 +154,29 @@ void MainWindow::connectCommands()
     onTrigger(m_menus->namePanelAction(), [this] { m_panel->namePanel().toggle(); });
     onTrigger(m_menus->checkUpdateAction(), [this] { m_help->checkForUpdates(); });
     onTrigger(m_menus->aboutAction(), [this] { m_help->showAbout(); });
+    onTrigger(m_menus->progressAction(), [this] { showProgress(); });
+    if (m_recorder)
+        connect(m_recorder, &progress::RunRecorder::summaryChanged, this,
+                [this](const QString& text) { m_panel->showRunSummary(text); });
     connect(m_menus, &MainMenus::chapterChosen, this, [this](int chapter) { m_state.chapter = chapter; });
     connect(m_menus, &MainMenus::speedChosen, this, [this](int seconds) { m_run->setSpeed(seconds); });
+}
+
+void MainWindow::showProgress()
+{
+    if (!m_recorder)
+        return;
+    if (!m_progressWindow) {
+        m_progressWindow = new progress::ProgressWindow(m_recorder->historyPath(), this);
+        m_progressWindow->setObjectName(QStringLiteral("ProgressWindow"));
+        connect(&m_recorder->history(), &progress::HistoryRecorder::runFinished, m_progressWindow,
+                &progress::ProgressWindow::refresh);
+    } else {
+        m_progressWindow->refresh();
+    }
+    m_progressWindow->show();
+    m_progressWindow->raise();
+    m_progressWindow->activateWindow();
 }
 
 drill::NoteNamePanel& MainWindow::noteNamePanel() const

@@ -20,6 +20,11 @@ class ComputerKeyboard;
 class PianoKeyboard;
 }
 
+namespace notara::progress {
+class ProgressWindow;
+class RunRecorder;
+}
+
 namespace notara::midi {
 class MidiDevices;
 class UsbHotPlug;
@@ -52,6 +57,10 @@ public:
     midi::UsbHotPlug& usbHotPlug() const { return *m_hotPlug; }
     HelpActions& helpActions() const { return *m_help; }
     MainMenus& menus() const { return *m_menus; }
+    // Null when no history is kept.
+    progress::RunRecorder* runRecorder() const { return m_recorder; }
+    progress::ProgressWindow* progressWindow() const { return m_progressWindow; }
+    void showProgress();
 
     void loadSettings();
     void saveSettings();
@@ -89,6 +98,8 @@ private:
     midi::UsbHotPlug* m_hotPlug = nullptr;
     HelpActions* m_help = nullptr;
     MainMenus* m_menus = nullptr;
+    progress::RunRecorder* m_recorder = nullptr;
+    progress::ProgressWindow* m_progressWindow = nullptr;
     std::unique_ptr<drill::PracticeRun> m_run;
     bool m_midiConnectPending = false;
     bool m_shutDown = false;

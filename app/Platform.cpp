@@ -1,5 +1,7 @@
 #include "app/Platform.h"
 
+#include "progress/HistoryDatabase.h"
+
 #include "app/Dialogs.h"
 #include "app/Links.h"
 #include "app/UpdateNoticeName.h"
@@ -41,6 +43,7 @@ Platform RealPlatform::platform() const
     p.links = m_links.get();
     p.usb = m_usb.get();
     p.updateNoticeServer = updateNoticeServerName();
+    p.historyPath = progress::HistoryDatabase::defaultPath();
     p.connectMidiAfterFirstPaint = true;
     return p;
 }

@@ -29,6 +29,8 @@ struct Platform {
     LinkOpener* links = nullptr;
     // Where other programs send the update notice; empty: nobody can.
     QString updateNoticeServer;
+    // The learner's history file; empty when nothing is kept.
+    QString historyPath;
     // Opening MIDI devices can take a few hundred milliseconds (a JACK client,
     // an audio driver): the real program paints its window first.
     bool connectMidiAfterFirstPaint = false;

@@ -1,5 +1,7 @@
 #include "app/Settings.h"
 
+#include "progress/HistoryTypes.h"
+
 #include "core/Error.h"
 #include "core/ProfileFile.h"
 #include "drill/NotePicker.h"
@@ -70,7 +72,7 @@ StoredSettings readSettings(const QString& path)
     };
     if (const auto speed = integer("Speed"); speed && *speed > 0)
         settings.speedSeconds = *speed;
-    if (const auto chapter = integer("Caption"); chapter && drill::isChapter(*chapter))
+    if (const auto chapter = integer("Caption"); chapter && (drill::isChapter(*chapter) || *chapter == progress::WeakNotesChapter))
         settings.chapter = *chapter;
     return settings;
 }

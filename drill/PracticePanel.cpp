@@ -119,6 +119,18 @@ void PracticePanel::createLabels(QWidget* area)
     statusFont.setBold(true);
     m_statusLine->setFont(statusFont);
     showTextInRed(m_statusLine);
+
+    m_runSummary = new QLabel(area);
+    m_runSummary->setObjectName(QStringLiteral("lblRunSummary"));
+    m_runSummary->setGeometry(957, 160, 185, 64);
+    m_runSummary->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    m_runSummary->setWordWrap(true);
+    m_runSummary->setFont(windowFont());
+}
+
+void PracticePanel::showRunSummary(const QString& text)
+{
+    m_runSummary->setText(text);
 }
 
 void PracticePanel::shiftLeft(int pixels)
@@ -134,6 +146,7 @@ void PracticePanel::placeScoreColumn(int windowWidth)
     m_wrongCount->move(windowWidth - 180, m_wrongCount->y());
     m_rightIcon->move(windowWidth - 60, m_rightIcon->y());
     m_wrongIcon->move(windowWidth - 60, m_wrongIcon->y());
+    m_runSummary->move(windowWidth - 195, m_runSummary->y());
 }
 
 void PracticePanel::setRunning(bool running) { emit runningChanged(running); }

@@ -33,6 +33,8 @@ public:
     keyboard::PictureButton* namePanelButton() const { return m_namePanelButton; }
     NoteNamePanel& namePanel() const { return *m_namePanel; }
     QLabel* statusLine() const { return m_statusLine; }
+    // A small line under the counts: how the last run went.
+    void showRunSummary(const QString& text);
 
     // The picture slots, their buttons and the status line move left by this
     // much on a narrow screen.
@@ -81,6 +83,7 @@ private:
     QLabel* m_rightCount = nullptr;
     QLabel* m_wrongCount = nullptr;
     QLabel* m_statusLine = nullptr;
+    QLabel* m_runSummary = nullptr;
     NoteNamePanel* m_namePanel = nullptr;
 };
 

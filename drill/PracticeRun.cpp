@@ -22,6 +22,8 @@ PracticeRun::PracticeRun(DrillState& state, RandomSource& random, DrillTimers& t
 void PracticeRun::start()
 {
     m_view.setRunning(true);
+    if (m_observer)
+        m_observer->runStarted();
     m_timers.disableAnswerTime();
     m_timers.enableAdvance();
     m_state.practising = true;
@@ -43,6 +45,8 @@ void PracticeRun::stop()
             failure = std::current_exception();
         }
     }
+    if (m_observer)
+        m_observer->runStopped(m_state.turnCount > TurnsPerRun);
     reset();
     m_view.setRunning(false);
     if (failure)
@@ -76,7 +80,7 @@ void PracticeRun::reset()
 
 void PracticeRun::nextTarget()
 {
-    const Target target = pickTarget(m_state.chapter, m_random);
+    const Target target = m_pickTarget ? m_pickTarget(m_state.chapter, m_random) : pickTarget(m_state.chapter, m_random);
     m_state.targetNote = target.note;
     m_state.targetPicture = target.picture;
 }
@@ -89,6 +93,8 @@ void PracticeRun::judge(int note)
         return;
     }
     m_state.answeredNote = note;
+    if (m_observer)
+        m_observer->keyAnswered(note);
     const bool right = m_state.answeredNote == m_state.targetNote;
     if (right) {
         ++m_state.rightCount;
@@ -126,6 +132,8 @@ void PracticeRun::onAdvance()
     std::exception_ptr failure;
     m_view.hideMark();
     m_revealedNote = 0;
+    if (m_observer && m_state.practising && isKeyboardNote(m_state.targetNote))
+        m_observer->turnClosed(m_state.targetNote, m_state.targetPicture, m_state.answeredNote);
     if (isKeyboardNote(m_state.targetNote) && m_state.targetNote != m_state.answeredNote) {
         try {
             m_view.releaseKey(m_state.targetNote);
@@ -146,6 +154,8 @@ void PracticeRun::onAdvance()
                 failure = std::current_exception();
         }
         m_view.showRightCount(m_state.rightCount);
+        if (m_observer)
+            m_observer->noteShown(m_state.targetNote, m_state.targetPicture);
         m_timers.setAnswerTime(answerTimeFor(m_state.speedSeconds));
         m_timers.enableAnswerTime();
         ++m_state.turnCount;

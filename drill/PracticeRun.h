@@ -1,5 +1,9 @@
 #pragma once
 
+#include "drill/NotePicker.h"
+
+#include <functional>
+
 namespace notara::drill {
 
 struct DrillState;
@@ -34,6 +38,20 @@ public:
     virtual void releaseKey(int note) = 0;
 };
 
+// Told what a run does, as it happens; none of these may throw.
+class RunObserver {
+public:
+    virtual ~RunObserver() = default;
+    virtual void runStarted() = 0;
+    virtual void noteShown(int note, int picture) = 0;
+    // A key judged while the note shows.
+    virtual void keyAnswered(int note) = 0;
+    // The turn of this target ends; answered is the last key judged, 0 for none.
+    virtual void turnClosed(int note, int picture, int answered) = 0;
+    // Before the counts are cleared; completed when the last turn was played.
+    virtual void runStopped(bool completed) = 0;
+};
+
 // A practice run: up to 100 turns, each showing a target note, judging the
 // clicked keys and revealing the right key when the answer time runs out.
 class PracticeRun {
@@ -41,6 +59,11 @@ public:
     static constexpr int TurnsPerRun = 100;
 
     PracticeRun(DrillState& state, RandomSource& random, DrillTimers& timers, PracticeView& view);
+
+    void setObserver(RunObserver* observer) { m_observer = observer; }
+    // Draws the next target for a chapter code; pickTarget() unless set.
+    using TargetPicker = std::function<Target(int chapter, RandomSource& random)>;
+    void setTargetPicker(TargetPicker picker) { m_pickTarget = std::move(picker); }
 
     void start();
     void stop();
@@ -62,6 +85,8 @@ private:
     RandomSource& m_random;
     DrillTimers& m_timers;
     PracticeView& m_view;
+    RunObserver* m_observer = nullptr;
+    TargetPicker m_pickTarget;
     // The key a time-out drew pressed and no advance or answer has released
     // yet; a stop must not leave it pressed or sounding.
     int m_revealedNote = 0;

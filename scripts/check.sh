@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Static analysis of Notara's own sources (app core drill keyboard midi tools; not
+# Static analysis of Notara's own sources (app core drill keyboard midi progress tools; not
 # tests, not generated files): cppcheck, then clang-tidy with .clang-tidy.
 # Exits non-zero when either reports anything. A finding that is not a defect
 # is silenced where it stands, with a one-line reason:
@@ -15,7 +15,7 @@ build="${NOTARA_BUILD_DIR:-build}"
 cppcheck="${CPPCHECK:-cppcheck}"
 clang_tidy="${CLANG_TIDY:-clang-tidy}"
 jobs="${NOTARA_CHECK_JOBS:-$(nproc)}"
-dirs=(app core drill keyboard midi tools)
+dirs=(app core drill keyboard midi progress tools)
 
 if [ ! -f "$build/compile_commands.json" ]; then
     echo "check.sh: no $build/compile_commands.json; run scripts/build.sh first" >&2

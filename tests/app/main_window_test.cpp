@@ -156,10 +156,11 @@ TEST(MainWindow, MenuBarItemsInOrder)
         {"N1", "文件", {"actStart:开始练习", "actStop:停止练习", "-", "actExit:退出"}},
         {"N14", "章节练习", {"cap0:全部谱号", "-", "cap2:低音谱号练习", "cap1:高音谱号练习", "cap3:高音+低音",
                          "cap4:高音+变调", "cap5:低音+变调", "-", "cap11:大字组练习", "cap12:小字组练习",
-                         "cap13:小字一组", "cap14:小字二组", "cap15:小字三组", "cap16:小字四组"}},
+                         "cap13:小字一组", "cap14:小字二组", "cap15:小字三组", "cap16:小字四组", "-",
+                         "capWeak:薄弱音符练习"}},
         {"N33", "速度设置", {"speedn2:2秒", "speedn3:3秒", "speedn4:4秒", "speedn5:5秒", "speedn6:6秒",
                          "speedn7:7秒", "speedn8:8秒", "speedn9:9秒", "speedn300:300秒"}},
-        {"N2", "视图", {"actShowKeyNick:显示键盘唱名", "actShowNick:显示唱名窗口"}},
+        {"N2", "视图", {"actShowKeyNick:显示键盘唱名", "actShowNick:显示唱名窗口", "-", "actProgress:学习进度"}},
         {"N7", "帮助", {"actHelpKey:哪里是大字一组", "-", "N28:检查更新", "actAbout:关于"}},
     };
     const QList<QAction*> bar = form.menuBar()->actions();

@@ -18,10 +18,11 @@ SPEED_ITEMS=9          # 2秒 … 9秒, 300秒; no separators
 SPEED_DEFAULT_ROW=2    # 4秒
 SPEED_CHOSEN_ROW=5     # 7秒
 SPEED_SEPS=(0 0 0 0 0 0 0 0 0)
-CHAPTER_ITEMS=12       # a separator after the first and the sixth item
+CHAPTER_ITEMS=13       # a separator after the first, the sixth and the twelfth item
+CHAPTER_SEPARATORS=3
 CHAPTER_DEFAULT_ROW=0  # 全部谱号
 CHAPTER_CHOSEN_ROW=4   # 高音+变调
-CHAPTER_SEPS=(0 1 1 1 1 1 2 2 2 2 2 2)
+CHAPTER_SEPS=(0 1 1 1 1 1 2 2 2 2 2 2 3)
 FILE_ITEMS=3           # 开始练习 停止练习 | 退出
 EXIT_ROW=2
 
@@ -63,7 +64,7 @@ save_mark_crop "$SHOTS/speed-default.png" "$SPEED_CHOSEN_ROW" 0 "$SHOTS/mark-unc
 click_menu_row "$SPEED_CHOSEN_ROW" 0
 pass "clicked 速度设置 → 7秒"
 
-open_menu "$MENU_CHAPTER_X" "$CHAPTER_ITEMS" 2
+open_menu "$MENU_CHAPTER_X" "$CHAPTER_ITEMS" "$CHAPTER_SEPARATORS"
 screenshot "$SHOTS/chapter-default.png"
 expect_checked "$SHOTS/chapter-default.png" "chapter menu at first start" "$CHAPTER_DEFAULT_ROW" "${CHAPTER_SEPS[@]}"
 click_menu_row "$CHAPTER_CHOSEN_ROW" "${CHAPTER_SEPS[CHAPTER_CHOSEN_ROW]}"
@@ -73,7 +74,7 @@ open_menu "$MENU_SPEED_X" "$SPEED_ITEMS" 0
 screenshot "$SHOTS/speed-chosen.png"
 expect_checked "$SHOTS/speed-chosen.png" "speed menu after the click" "$SPEED_CHOSEN_ROW" "${SPEED_SEPS[@]}"
 close_menu
-open_menu "$MENU_CHAPTER_X" "$CHAPTER_ITEMS" 2
+open_menu "$MENU_CHAPTER_X" "$CHAPTER_ITEMS" "$CHAPTER_SEPARATORS"
 screenshot "$SHOTS/chapter-chosen.png"
 expect_checked "$SHOTS/chapter-chosen.png" "chapter menu after the click" "$CHAPTER_CHOSEN_ROW" "${CHAPTER_SEPS[@]}"
 close_menu
@@ -114,7 +115,7 @@ less_than "$err2" 0.02 || fail "the 4秒 row still shows a mark (RMSE $err2 agai
 close_menu
 pass "速度设置: the mark stands on 7秒 (RMSE $err to a marked row), 4秒 is unmarked (RMSE $err2)"
 
-open_menu "$MENU_CHAPTER_X" "$CHAPTER_ITEMS" 2
+open_menu "$MENU_CHAPTER_X" "$CHAPTER_ITEMS" "$CHAPTER_SEPARATORS"
 screenshot "$SHOTS/chapter-restart.png"
 expect_checked "$SHOTS/chapter-restart.png" "chapter menu after the restart" "$CHAPTER_CHOSEN_ROW" "${CHAPTER_SEPS[@]}"
 err=$(mark_differs "$SHOTS/chapter-restart.png" "$CHAPTER_CHOSEN_ROW" "${CHAPTER_SEPS[CHAPTER_CHOSEN_ROW]}" "$SHOTS/mark-checked.png") || exit 1

@@ -24,6 +24,8 @@ E2E_ROOT=$(mktemp -d "${TMPDIR:-/tmp}/notara-e2e.XXXXXX") || { echo "FAIL: mktem
 # Qt warns about a missing or shared runtime folder; mktemp's folder is 0700.
 mkdir -m 0700 "$E2E_ROOT/runtime"
 export XDG_RUNTIME_DIR="$E2E_ROOT/runtime"
+# Each test's copy keeps its learner's history in a folder of its own.
+export XDG_DATA_HOME="$E2E_ROOT/data"
 # The real X server only: an inherited offscreen or Wayland platform would
 # show nothing on our display.
 export QT_QPA_PLATFORM=xcb
