@@ -10,6 +10,8 @@
 
 #include <QLabel>
 
+#include <algorithm>
+
 namespace notara::drill {
 
 namespace {
@@ -146,7 +148,9 @@ void PracticePanel::placeScoreColumn(int windowWidth)
     m_wrongCount->move(windowWidth - 180, m_wrongCount->y());
     m_rightIcon->move(windowWidth - 60, m_rightIcon->y());
     m_wrongIcon->move(windowWidth - 60, m_wrongIcon->y());
-    m_runSummary->move(windowWidth - 195, m_runSummary->y());
+    // As wide as the space right of the open name panel allows.
+    const int left = std::max(windowWidth - 300, m_state.nameHomeLeft + m_nameSlot->width() + 10);
+    m_runSummary->setGeometry(left, m_runSummary->y(), windowWidth - 10 - left, m_runSummary->height());
 }
 
 void PracticePanel::setRunning(bool running) { emit runningChanged(running); }
