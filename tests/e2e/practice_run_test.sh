@@ -212,8 +212,6 @@ score_look="$E2E_ROOT/score-0.png"
 rights=0
 tries=0
 success=0
-previous_press=""
-intervals=()
 while ((tries < MAX_TRIES)); do
     next_timeout "$from"
     ((tries++))
@@ -228,8 +226,6 @@ while ((tries < MAX_TRIES)); do
     while (($(elapsed_ms "$clicked" "$EPOCHREALTIME") < 600)); do sleep 0.05; done
     shot="$E2E_ROOT/after-$tries.png"
     screenshot "$shot"
-    [[ -n $previous_press ]] && intervals+=("$(elapsed_ms "$previous_press" "$PRESS_WALL")")
-    previous_press=$PRESS_WALL
     seen=""
     for ((f = 0; f < MARK_FRAMES; f++)); do
         [[ -f $E2E_ROOT/mark-$tries-$f.png ]] || continue
@@ -274,7 +270,6 @@ fi
 ### One note left alone: pressed by the time-out, then counted wrong.
 from=$(after_echo) || exit 1
 next_timeout "$from"
-intervals+=("$(elapsed_ms "$previous_press" "$PRESS_WALL")")
 for ((i = 0; i < 100; i++)); do
     midi_dump_messages "$DUMP" $((PRESS_LINE + 1)) | grep -q ' b0 7b 00$' && break
     sleep 0.05
@@ -292,34 +287,46 @@ wrong_red=$(red_pixels "$WRONG_SHOT" WRONG)
 ((wrong_red > 0)) || fail "lblWrong shows no red digit after a note ran out of time"
 pass "a note left alone was pressed by the time-out, released, and lblWrong left its '0' ($wrong_red red pixels)"
 
+### The time per note, measured where the test takes no pictures.
 # 2 s per note: from one time-out press to the next is the 200 ms move to the
-# next note plus 2 s (4 s, the start value, would give 4.2 s and more); the
-# bounds leave room for when the presses were seen.
-for ms in "${intervals[@]}"; do
-    ((ms >= 1700 && ms < 3800)) || fail "two time-out presses came $ms ms apart, expected 2.2 s for 2 s per note"
-    note "time-out presses $ms ms apart"
-done
-pass "each note lasted 2 s (${#intervals[@]} intervals measured)"
+# next note plus 2 s (4 s, the start value, would give 4.2 s and more). The
+# two presses measured have only one picture taken between them: pictures
+# of the whole screen hold up the X server, and with it the program's
+# painting and its timers.
+left_alone_press=$PRESS_WALL
+next_timeout "$((PRESS_LINE + 1))"
+interval=$(elapsed_ms "$left_alone_press" "$PRESS_WALL")
+((interval >= 1700 && interval < 3800)) \
+    || fail "two time-out presses came $interval ms apart, expected 2.2 s for 2 s per note"
+pass "a note lasted 2 s: time-out presses $interval ms apart"
 
-### Stop with the button; the counts stay.
-crop "$WRONG_SHOT" SCORE "$E2E_ROOT/score-before-stop.png"
-crop "$WRONG_SHOT" WRONG "$E2E_ROOT/wrong-before-stop.png"
+### Stop with the button; the counts stay: neither goes back to '0' nor
+# changes afterwards. (A picture taken before the click would race the next
+# time-out on a loaded machine.)
 xdotool mousemove $((bx + 50)) $((by + 17)) click 1 || fail "xdotool click failed"
 park_mouse
 stopped_at=$(($(dump_lines) + 1))
-sleep 0.5
 STOP_SHOT="$E2E_ROOT/stopped.png"
-screenshot "$STOP_SHOT"
+for ((i = 0; i < 40; i++)); do
+    screenshot "$STOP_SHOT"
+    ! look_differs "$STOP_SHOT" START_BUTTON "$E2E_ROOT/button-idle.png" && break
+    sleep 0.1
+done
 keep_artifact "$STOP_SHOT" practice_run-stopped.png
-! look_differs "$STOP_SHOT" SCORE "$E2E_ROOT/score-before-stop.png" || fail "lblScore changed when the run was stopped"
-! look_differs "$STOP_SHOT" WRONG "$E2E_ROOT/wrong-before-stop.png" || fail "lblWrong changed when the run was stopped"
-look_differs "$STOP_SHOT" SCORE "$E2E_ROOT/score-0.png" || fail "lblScore went back to '0' when the run was stopped"
 ! look_differs "$STOP_SHOT" START_BUTTON "$E2E_ROOT/button-idle.png" \
     || fail "the start/stop button does not show its start picture after the stop"
+look_differs "$STOP_SHOT" SCORE "$E2E_ROOT/score-0.png" || fail "lblScore went back to '0' when the run was stopped"
+look_differs "$STOP_SHOT" WRONG "$E2E_ROOT/wrong-0.png" || fail "lblWrong went back to '0' when the run was stopped"
 # A running drill would press a key within 2.2 s.
 sleep 3
 pressed=$(midi_dump_messages "$DUMP" "$stopped_at" | grep -c ' 90 ')
 ((pressed == 0)) || fail "$pressed notes were pressed after the stop: $(midi_dump_messages "$DUMP" "$stopped_at" | tr '\n' '|')"
+crop "$STOP_SHOT" SCORE "$E2E_ROOT/score-stopped.png"
+crop "$STOP_SHOT" WRONG "$E2E_ROOT/wrong-stopped.png"
+LATER_SHOT="$E2E_ROOT/stopped-later.png"
+screenshot "$LATER_SHOT"
+! look_differs "$LATER_SHOT" SCORE "$E2E_ROOT/score-stopped.png" || fail "lblScore changed after the run was stopped"
+! look_differs "$LATER_SHOT" WRONG "$E2E_ROOT/wrong-stopped.png" || fail "lblWrong changed after the run was stopped"
 pass "after the stop the button shows 开始练习 again, no note is pressed, and both counts stay on screen"
 
 keep_artifact "$DUMP" practice_run-gs-dump.txt
