@@ -30,10 +30,7 @@ void NoteNamePanel::centrePictures()
 void NoteNamePanel::toggle()
 {
     m_state.namePanelShown = !m_state.namePanelShown;
-    const keyboard::PictureButton* skin = m_state.namePanelShown ? m_controls.hideSkin : m_controls.showSkin;
-    m_controls.button->setImageNormal(skin->imageNormal());
-    m_controls.button->setImageDown(skin->imageDown());
-    m_controls.button->setImageOver(skin->imageOver());
+    m_controls.button->takeSkinFrom(m_state.namePanelShown ? *m_controls.hideSkin : *m_controls.showSkin);
     enableTimer(m_slide);
 }
 

@@ -48,13 +48,6 @@ PictureButton* makeSkinHolder(QWidget* area, const char* name, const QString& sk
     return holder;
 }
 
-void copySkin(PictureButton* target, const PictureButton* source)
-{
-    target->setImageNormal(source->imageNormal());
-    target->setImageDown(source->imageDown());
-    target->setImageOver(source->imageOver());
-}
-
 } // namespace
 
 PracticePanel::PracticePanel(QWidget* area, DrillState& state, keyboard::PianoKeyboard& piano, QObject* parent)
@@ -154,14 +147,14 @@ void PracticePanel::placeScoreColumn(int windowWidth)
 }
 
 void PracticePanel::setRunning(bool running) { emit runningChanged(running); }
-void PracticePanel::showStartSkin() { copySkin(m_startButton, m_startSkin); }
-void PracticePanel::showStopSkin() { copySkin(m_startButton, m_stopSkin); }
+void PracticePanel::showStartSkin() { m_startButton->takeSkinFrom(*m_startSkin); }
+void PracticePanel::showStopSkin() { m_startButton->takeSkinFrom(*m_stopSkin); }
 
 void PracticePanel::showMark(bool right)
 {
     m_mark->setVisible(true);
     m_mark->setEnabled(true);
-    copySkin(m_mark, right ? m_rightIcon : m_wrongIcon);
+    m_mark->takeSkinFrom(right ? *m_rightIcon : *m_wrongIcon);
     m_mark->repaint();
 }
 

@@ -71,6 +71,13 @@ void PictureButton::setImageOver(const QImage& image)
     update();
 }
 
+void PictureButton::takeSkinFrom(const PictureButton& source)
+{
+    setImageNormal(source.imageNormal());
+    setImageDown(source.imageDown());
+    setImageOver(source.imageOver());
+}
+
 void PictureButton::setImageDown(const QImage& image)
 {
     m_imageDown = image;

@@ -43,6 +43,8 @@ public:
     QImage imageOver() const { return m_imageOver; }
     void setImageDown(const QImage& image);
     QImage imageDown() const { return m_imageDown; }
+    // The three pictures of another button, as a hidden skin holder gives them.
+    void takeSkinFrom(const PictureButton& source);
     // Darkened when first asked for: most buttons are never drawn disabled.
     const QImage& disabledImage() const;
 

@@ -27,22 +27,26 @@ drill::Target RunRecorder::pickTarget(int chapter, drill::RandomSource& random)
     return pickWeakNote(m_weakNoteStats, random);
 }
 
+HistoryQueries& RunRecorder::queries()
+{
+    // Opened at the first run, when the recorder has made the file.
+    if (!m_queries)
+        m_queries = std::make_unique<HistoryQueries>(m_path);
+    return *m_queries;
+}
+
 void RunRecorder::refreshWeakNotes()
 {
     // Read here, between notes, not while one waits for its answer: 2 ms on
     // a long history.
-    if (!m_queries)
-        m_queries = std::make_unique<HistoryQueries>(m_path);
-    m_weakNoteStats = m_queries->noteStats(HistoryFilter());
+    m_weakNoteStats = queries().noteStats(HistoryFilter());
 }
 
 void RunRecorder::runStarted()
 {
     m_running = true;
     m_runAnswers.clear();
-    if (!m_queries)
-        m_queries = std::make_unique<HistoryQueries>(m_path);
-    m_earlierRuns = m_queries->runs(HistoryFilter());
+    m_earlierRuns = queries().runs(HistoryFilter());
     if (m_state.chapter == WeakNotesChapter)
         refreshWeakNotes();
     RunStart run;

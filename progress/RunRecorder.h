@@ -47,6 +47,7 @@ signals:
     void summaryChanged(const QString& text);
 
 private:
+    HistoryQueries& queries();
     void refreshWeakNotes();
 
     QString m_path;
