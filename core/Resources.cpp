@@ -1,6 +1,7 @@
 #include "core/Resources.h"
 
 #include "core/Error.h"
+#include "core/SharpPictures.h"
 
 #include <QFile>
 
@@ -18,12 +19,40 @@ QString resourcePath(const QString& type, const QString& name)
     return QStringLiteral(":/%1/%2").arg(type, name.toUpper());
 }
 
+namespace {
+
+QString& languageSetting()
+{
+    static QString language;
+    return language;
+}
+
+} // namespace
+
+void setPictureLanguage(const QString& language)
+{
+    languageSetting() = language;
+}
+
+QString pictureLanguage()
+{
+    return languageSetting();
+}
+
 QImage loadImageResource(const QString& type, const QString& name)
 {
-    const QString path = resourcePath(type, name);
-    QImage image;
-    if (path.isEmpty() || !QFile::exists(path) || !image.load(path))
+    QString path = resourcePath(type, name);
+    if (path.isEmpty())
         throw ResourceNotFound(name);
+    if (const QString language = pictureLanguage(); !language.isEmpty()) {
+        const QString local = QStringLiteral(":/%1/%2/%3").arg(type, language, name.toUpper());
+        if (QFile::exists(local))
+            path = local;
+    }
+    QImage image;
+    if (!QFile::exists(path) || !image.load(path))
+        throw ResourceNotFound(name);
+    image.setText(QLatin1String(PictureSourceKey), path);
     return image;
 }
 

@@ -10,9 +10,16 @@ namespace notara {
 // Returns an empty string for a name that cannot be a resource name.
 QString resourcePath(const QString& type, const QString& name);
 
-// Decodes the named picture; throws ResourceNotFound when it is not embedded
-// or does not decode.
+// Decodes the named picture, in the variant of the picture language when it
+// has one (a picture with words in it); throws ResourceNotFound when it is not
+// embedded or does not decode. The picture remembers where it came from, so
+// sharpPicture() can find its 2x drawing.
 QImage loadImageResource(const QString& type, const QString& name);
+
+// The language whose variants of pictures are preferred ("en"), or none for
+// the pictures as drawn first (Chinese).
+void setPictureLanguage(const QString& language);
+QString pictureLanguage();
 
 } // namespace notara
 
