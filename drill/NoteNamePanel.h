@@ -36,6 +36,8 @@ public:
     QTimer* slideTimer() const { return m_slide; }
 
 private:
+    void nameButton();
+
     Controls m_controls;
     DrillState& m_state;
     QTimer* m_slide = nullptr;

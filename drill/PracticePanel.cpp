@@ -78,12 +78,19 @@ void PracticePanel::createSlots(QWidget* area)
 
 void PracticePanel::createButtons(QWidget* area)
 {
+    // The two that act are reached by Tab, in the order they stand; a click
+    // leaves the focus where it was.
     m_namePanelButton = makeButton(area, "pngBtnShowNick", {481, 265, 100, 35}, QStringLiteral("HIDENICK"));
+    m_namePanelButton->setFocusPolicy(Qt::TabFocus);
     m_startButton = makeButton(area, "pngBtnStart", {601, 265, 100, 35}, QStringLiteral("STARTSKIN"));
+    m_startButton->setFocusPolicy(Qt::TabFocus);
+    setRunningName(false);
     m_mark = makeButton(area, "pngBtnShow", {441, 263, 35, 35}, {});
     m_mark->hide();
     m_rightIcon = makeButton(area, "pngBtnRight", {1104, 25, 35, 35}, QStringLiteral("RIGHT"));
+    m_rightIcon->setAccessibleName(tr("正确"));
     m_wrongIcon = makeButton(area, "pngBtnWrong", {1104, 98, 35, 35}, QStringLiteral("WRONG"));
+    m_wrongIcon->setAccessibleName(tr("错误"));
     m_stopSkin = makeSkinHolder(area, "pngBtnStartNoSel", QStringLiteral("STOPSKIN"));
     m_startSkin = makeSkinHolder(area, "pngBtnStartSel", QStringLiteral("STARTSKIN"));
     m_showNamesSkin = makeSkinHolder(area, "pngBtnShowNickSel", QStringLiteral("SHOWNICK"));
@@ -146,7 +153,19 @@ void PracticePanel::placeScoreColumn(int windowWidth)
     m_runSummary->setGeometry(left, m_runSummary->y(), windowWidth - 10 - left, m_runSummary->height());
 }
 
-void PracticePanel::setRunning(bool running) { emit runningChanged(running); }
+void PracticePanel::setRunning(bool running)
+{
+    setRunningName(running);
+    emit runningChanged(running);
+}
+
+// Named for what a click does, which follows the run even when the menu
+// started it and the skin still shows the start picture.
+void PracticePanel::setRunningName(bool running)
+{
+    m_startButton->setAccessibleName(running ? tr("停止练习") : tr("开始练习"));
+}
+
 void PracticePanel::showStartSkin() { m_startButton->takeSkinFrom(*m_startSkin); }
 void PracticePanel::showStopSkin() { m_startButton->takeSkinFrom(*m_stopSkin); }
 
@@ -155,6 +174,7 @@ void PracticePanel::showMark(bool right)
     m_mark->setVisible(true);
     m_mark->setEnabled(true);
     m_mark->takeSkinFrom(right ? *m_rightIcon : *m_wrongIcon);
+    m_mark->setAccessibleName(right ? tr("正确") : tr("错误"));
     m_mark->repaint();
 }
 

@@ -65,6 +65,7 @@ private:
     void createSlots(QWidget* area);
     void createButtons(QWidget* area);
     void createLabels(QWidget* area);
+    void setRunningName(bool running);
 
     DrillState& m_state;
     keyboard::PianoKeyboard& m_piano;

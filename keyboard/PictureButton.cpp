@@ -1,6 +1,7 @@
 #include "keyboard/PictureButton.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -15,6 +16,8 @@ namespace {
 constexpr int DefaultSize = 23;
 constexpr int CaptionGap = 4;
 constexpr int PressedShift = 2;
+constexpr int FocusLineWidth = 2;
+constexpr qreal FocusRadius = 3.0;
 
 QImage darkened(const QImage& image)
 {
@@ -48,14 +51,22 @@ ShiftState shiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons button
 }
 
 PictureButton::PictureButton(QWidget* parent)
-    : QWidget(parent)
+    : QAbstractButton(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     // Moves without a button held drive the pointer-over look.
     setMouseTracking(true);
     resize(DefaultSize, DefaultSize);
+    // The one place clicked(QObject*) is sent from, whoever clicked: the
+    // mouse, Space, Enter or an assistive tool's press action.
+    connect(this, &QAbstractButton::clicked, this, [this] { emit clicked(this); });
+}
+
+PressState PictureButton::pressState() const
+{
     if (!isEnabled())
-        m_pressState = PressState::Disabled;
+        return PressState::Disabled;
+    return isDown() ? PressState::Down : PressState::Up;
 }
 
 void PictureButton::setImageNormal(const QImage& image)
@@ -116,7 +127,7 @@ const QImage& PictureButton::pictureToDraw() const
         return m_imageDown;
     if (m_pointerOver && !m_imageOver.isNull() && isEnabled())
         return m_imageOver;
-    if (m_pressState == PressState::Disabled && !m_imageNormal.isNull())
+    if (!isEnabled() && !m_imageNormal.isNull())
         return disabledImage();
     return m_imageNormal;
 }
@@ -131,16 +142,8 @@ const QImage& PictureButton::disabledImage() const
 void PictureButton::cancelPress()
 {
     m_doubleClickPress = false;
-    if (m_pressState == PressState::Down)
-        setPressState(PressState::Up);
-}
-
-void PictureButton::setPressState(PressState state)
-{
-    if (state == m_pressState)
-        return;
-    m_pressState = state;
-    update();
+    m_downByMouse = false;
+    setDown(false);
 }
 
 void PictureButton::setPointerOver(bool over)
@@ -159,32 +162,51 @@ void PictureButton::measureCaption()
         : QSize(metrics.horizontalAdvance(m_caption), metrics.height());
 }
 
+bool PictureButton::event(QEvent* event)
+{
+    // A disabled QAbstractButton swallows the mouse; this one lets it through
+    // to what lies behind, as it always has.
+    if (!isEnabled()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::HoverEnter:
+        case QEvent::HoverLeave:
+        case QEvent::HoverMove:
+        case QEvent::ContextMenu:
+        case QEvent::Wheel:
+            return QWidget::event(event);
+        default:
+            break;
+        }
+    }
+    return QAbstractButton::event(event);
+}
+
 void PictureButton::changeEvent(QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::EnabledChange:
-        setPressState(isEnabled() ? PressState::Up : PressState::Disabled);
-        break;
-    case QEvent::FontChange:
+    // The base class lets go of a press when the button is disabled.
+    if (event->type() == QEvent::EnabledChange && !isEnabled())
+        m_downByMouse = false;
+    if (event->type() == QEvent::FontChange) {
         measureCaption();
         update();
-        break;
-    default:
-        break;
     }
-    QWidget::changeEvent(event);
+    QAbstractButton::changeEvent(event);
 }
 
 void PictureButton::enterEvent(QEnterEvent* event)
 {
     setPointerOver(true);
-    QWidget::enterEvent(event);
+    QAbstractButton::enterEvent(event);
 }
 
 void PictureButton::leaveEvent(QEvent* event)
 {
     setPointerOver(false);
-    QWidget::leaveEvent(event);
+    QAbstractButton::leaveEvent(event);
 }
 
 void PictureButton::mousePressEvent(QMouseEvent* event)
@@ -202,8 +224,10 @@ void PictureButton::press(QMouseEvent* event, bool doubleClick)
 {
     if (event->button() == Qt::LeftButton) {
         m_doubleClickPress = doubleClick;
-        if (m_pressState == PressState::Up)
-            setPressState(PressState::Down);
+        if (!isDown()) {
+            m_downByMouse = true;
+            setDown(true);
+        }
     }
     const QPoint pos = event->position().toPoint();
     emit mouseDown(this, event->button(),
@@ -215,7 +239,7 @@ void PictureButton::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
     const bool inside = rect().contains(pos);
-    if (inside && !m_pointerOver && m_pressState != PressState::Down)
+    if (inside && !m_pointerOver && !isDown())
         setPointerOver(true);
     // While a button is held Qt keeps enter and leave back until the release,
     // yet a key dragged off must lose its pressed look at once, and regain it
@@ -241,14 +265,28 @@ void PictureButton::mouseReleaseEvent(QMouseEvent* event)
     }
 
     const bool doubleClick = std::exchange(m_doubleClickPress, false);
-    if (inside && !doubleClick) {
-        if (m_pressState == PressState::Down)
-            setPressState(PressState::Up);
-        emit clicked(this);
-    }
-    if (m_pressState == PressState::Down)
-        setPressState(PressState::Up);
+    m_downByMouse = false;
+    setDown(false);
+    if (inside && !doubleClick)
+        emit QAbstractButton::clicked(isChecked());
     emit mouseUp(this, Qt::LeftButton, shift, pos.x(), pos.y());
+}
+
+void PictureButton::keyPressEvent(QKeyEvent* event)
+{
+    // A mouse press that lost its release to a focus change left this set.
+    if (!isDown())
+        m_downByMouse = false;
+    // Space is the base class's: down while held, a click on its release.
+    // Enter and Return click at once, as on a dialog's button; a held one
+    // does not click again.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter) {
+        QAbstractButton::keyPressEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat())
+        click();
 }
 
 void PictureButton::paintBackground(QPainter& painter)
@@ -256,15 +294,18 @@ void PictureButton::paintBackground(QPainter& painter)
     if (m_buttonStyle == ButtonStyle::Default) {
         QStyleOptionButton option;
         option.initFrom(this);
+        // The focus is shown by paintFocus alike in both styles, and only
+        // when the keyboard brought it.
+        option.state &= ~QStyle::State_HasFocus;
         option.state |= pressedLook() ? QStyle::State_Sunken : QStyle::State_Raised;
         style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, this);
         return;
     }
 
-    if (m_pressState == PressState::Disabled)
+    if (!isEnabled())
         return;
     const bool sunken = pressedLook();
-    if (!sunken && !m_pointerOver && m_pressState != PressState::Down)
+    if (!sunken && !m_pointerOver && !isDown())
         return;
     const QColor topLeft = palette().color(sunken ? QPalette::Dark : QPalette::Light);
     const QColor bottomRight = palette().color(sunken ? QPalette::Light : QPalette::Dark);
@@ -304,6 +345,21 @@ void PictureButton::paintEvent(QPaintEvent*)
         painter.drawStaticText(QPoint((width() - m_captionSize.width()) / 2 + shift, captionY),
                                m_captionText);
     }
+    paintFocus(painter);
+}
+
+void PictureButton::paintFocus(QPainter& painter)
+{
+    // A mouse user never sees it: the window marks focus that came by Tab.
+    if (!hasFocus() || !window()->testAttribute(Qt::WA_KeyboardFocusChange))
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), FocusLineWidth));
+    painter.setBrush(Qt::NoBrush);
+    const qreal inset = FocusLineWidth / 2.0;
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), FocusRadius, FocusRadius);
+    painter.restore();
 }
 
 } // namespace notara::keyboard

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QFlags>
 #include <QImage>
 #include <QSize>
 #include <QStaticText>
 #include <QString>
-#include <QWidget>
 
 namespace notara::keyboard {
 
@@ -31,7 +31,14 @@ ShiftState shiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons button
 // A button drawn from pictures: a rest picture, optional pictures for the
 // pointer resting on it and for the pressed look, and a darkened copy of the
 // rest picture for the disabled state.
-class PictureButton : public QWidget {
+//
+// A real button to assistive tools and, given a focus policy, to the
+// keyboard: Space presses it while held, Enter clicks it. The mouse is its
+// own: the base class's press handling is bypassed, so a press is reported
+// with its shift state and position and a drag off keeps the grab.
+// clicked(QObject*) hides the base class's clicked(bool); every click emits
+// both.
+class PictureButton : public QAbstractButton {
     Q_OBJECT
 
 public:
@@ -54,10 +61,11 @@ public:
     ButtonLayout buttonLayout() const { return m_buttonLayout; }
     void setCaption(const QString& caption);
     QString caption() const { return m_caption; }
-    void setTag(int tag) { m_tag = tag; }
+    // A key names itself after its note.
+    virtual void setTag(int tag) { m_tag = tag; }
     int tag() const { return m_tag; }
 
-    PressState pressState() const { return m_pressState; }
+    PressState pressState() const;
     // Forgets a left press whose release never came here (a modal box that
     // opened meanwhile took it), so the button is no longer drawn pressed.
     void cancelPress();
@@ -75,6 +83,7 @@ signals:
                  int x, int y);
 
 protected:
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -82,16 +91,19 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    bool pressedLook() const { return m_pressState == PressState::Down && m_pointerOver; }
+    // A mouse press dragged off the button loses its look; a held Space
+    // keeps it wherever the pointer is.
+    bool pressedLook() const { return isDown() && (m_pointerOver || !m_downByMouse); }
     const QImage& pictureToDraw() const;
     void press(QMouseEvent* event, bool doubleClick);
-    void setPressState(PressState state);
     void setPointerOver(bool over);
     void measureCaption();
     void paintBackground(QPainter& painter);
+    void paintFocus(QPainter& painter);
 
     QImage m_imageNormal;
     QImage m_imageOver;
@@ -103,8 +115,9 @@ private:
     QStaticText m_captionText;
     QSize m_captionSize;
     int m_tag = 0;
-    PressState m_pressState = PressState::Up;
     bool m_pointerOver = false;
+    // The button is down because of a left mouse press, not Space.
+    bool m_downByMouse = false;
     // The left press that began the current grab was the second press of a
     // double click, whose release must not count as another click.
     bool m_doubleClickPress = false;
