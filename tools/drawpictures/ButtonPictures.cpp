@@ -10,10 +10,20 @@
 
 namespace notara::tools {
 
-QImage wordButton(const QString& text, QColor ink, ButtonState state)
+QFont buttonFont(QFont (*family)(qreal, bool), const QString& text)
 {
-    const int w = 100, h = 35;
-    QImage image = transparentImage(w, h);
+    // The largest size, up to 14 pixels, that leaves a margin of 10 on either
+    // side: four Chinese characters take 14, six take 13.
+    QFont font = family(14, true);
+    for (int size = 13; size >= 9 && QFontMetricsF(font).horizontalAdvance(text) > ButtonWidth - 20; --size)
+        font = family(size, true);
+    return font;
+}
+
+QImage wordButton(const QString& text, const QFont& font, QColor ink, ButtonState state, int scale)
+{
+    const int w = ButtonWidth, h = ButtonHeight;
+    QImage image = transparentImage(w, h, scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -69,25 +79,21 @@ QImage wordButton(const QString& text, QColor ink, ButtonState state)
     }
     p.setClipping(false);
 
-    // Six characters at the size of four would crowd the frame.
-    QFont font = cjkFont(14, true);
-    if (QFontMetricsF(font).horizontalAdvance(text) > 80)
-        font = cjkFont(13, true);
     p.setFont(font);
     QRectF textBox = frame;
     if (state == ButtonState::Down)
         textBox.translate(1, 1);
     p.setPen(QColor(255, 255, 255, state == ButtonState::Down ? 90 : 170));
-    p.drawText(textBox.translated(0, 1), Qt::AlignCenter, text);
+    drawSharpText(p, textBox.translated(0, 1), Qt::AlignCenter, text);
     p.setPen(state == ButtonState::Over ? ink.lighter(125) : ink);
-    p.drawText(textBox, Qt::AlignCenter, text);
+    drawSharpText(p, textBox, Qt::AlignCenter, text);
     return image;
 }
 
 // A glossy stroke figure: dark rim, gradient body, a thin highlight on top.
-QImage markIcon(const QPainterPath& centre, QColor light, QColor dark, QColor rim, ButtonState state)
+QImage markIcon(const QPainterPath& centre, QColor light, QColor dark, QColor rim, ButtonState state, int scale)
 {
-    QImage image = transparentImage(32, 32);
+    QImage image = transparentImage(32, 32, scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
 

@@ -11,9 +11,9 @@ namespace notara::tools {
 
 // An eighth note standing over a few piano keys on a dark blue tile. The
 // small icon keeps to the shapes; the logo adds gloss and shading.
-QImage emblem(int size, bool rich)
+QImage emblem(int size, bool rich, int scale)
 {
-    QImage image = transparentImage(size, size);
+    QImage image = transparentImage(size, size, scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal u = size / 32.0;

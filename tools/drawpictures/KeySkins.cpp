@@ -58,12 +58,12 @@ QPainterPath keyOutline(QRectF r, qreal radius)
     return path;
 }
 
-QImage whiteKey(int w, int h, const WhitePalette& pal)
+QImage whiteKey(int w, int h, const WhitePalette& pal, int scale)
 {
     const qreal s = w / 32.0;
     const qreal radius = 3.0 * s;
     const qreal lip = qRound(6.0 * s);
-    QImage image = transparentImage(w, h);
+    QImage image = transparentImage(w, h, scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -114,13 +114,13 @@ QImage whiteKey(int w, int h, const WhitePalette& pal)
     return image;
 }
 
-QImage blackKey(int w, int h, const BlackPalette& pal)
+QImage blackKey(int w, int h, const BlackPalette& pal, int scale)
 {
     const qreal s = w / 26.0;
     const qreal radius = 2.0 * s;
     const qreal bevel = qMax(2.0, qRound(3.0 * s) * 1.0);
     const qreal lip = qRound(8.0 * s);
-    QImage image = transparentImage(w, h);
+    QImage image = transparentImage(w, h, scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -151,7 +151,7 @@ QImage blackKey(int w, int h, const BlackPalette& pal)
 
     // A soft sheen in the upper left, as on a polished key under a lamp; it
     // fades both downwards and towards the right so it has no hard edge.
-    QImage sheen = transparentImage(w, h);
+    QImage sheen = transparentImage(w, h, scale);
     {
         QPainter sp(&sheen);
         sp.setRenderHint(QPainter::Antialiasing);
@@ -194,7 +194,7 @@ int dotsOfWhiteKey(int index)
     return dots[octave];
 }
 
-QImage nameStrip(const SizeClass& c)
+QImage nameStrip(const SizeClass& c, int scale)
 {
     const int w = WhiteKeyCount * c.whiteWidth;
     const int h = c.stripHeight;
@@ -206,7 +206,7 @@ QImage nameStrip(const SizeClass& c)
     const qreal digitHeight = h - 2 * margin - above - below - 2 * c.digitPad;
     const qreal digitBottom = digitTop + digitHeight;
 
-    QImage image(w, h, QImage::Format_RGB32);
+    QImage image = canvas(w, h, QImage::Format_RGB32, scale);
     image.fill(Qt::white);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -220,10 +220,10 @@ QImage nameStrip(const SizeClass& c)
     rim.setColorAt(1, QColor(0, 0, 0, 0));
     p.fillRect(QRectF(0, 0, w, 3), rim);
 
-    const QFont font = digitFont(100, true);
+    const QFont font = sansFont(100, true);
     QPainterPath probe;
     probe.addText(0, 0, font, QStringLiteral("1234567"));
-    const qreal scale = digitHeight / probe.boundingRect().height();
+    const qreal fit = digitHeight / probe.boundingRect().height();
 
     const QColor ink(28, 30, 36);
     for (int i = 0; i < WhiteKeyCount; ++i) {
@@ -231,7 +231,7 @@ QImage nameStrip(const SizeClass& c)
         QPainterPath digit;
         digit.addText(0, 0, font, QString::number(digitOfWhiteKey(i)));
         QTransform t;
-        t.scale(scale, scale);
+        t.scale(fit, fit);
         digit = t.map(digit);
         const QRectF box = digit.boundingRect();
         digit.translate(cx - box.center().x(), digitBottom - box.bottom());
@@ -268,7 +268,7 @@ QImage nameStrip(const SizeClass& c)
 
 } // namespace
 
-bool drawKeySkins(const QString& dir)
+bool drawKeySkins(const QString& dir, int scale)
 {
     const WhitePalette white{
         QColor(120, 120, 124), QColor(58, 58, 62),
@@ -303,14 +303,14 @@ bool drawKeySkins(const QString& dir)
         const SizeClass& c = SizeClasses[k];
         const QString n = QString::number(k);
         auto save = [&](const QImage& image, const QString& name) {
-            ok = savePng(image, out.filePath(name + n + QStringLiteral(".png"))) && ok;
+            ok = savePng(image, out.filePath(pictureFile(name + n, "png", scale))) && ok;
         };
-        save(whiteKey(c.whiteWidth, c.whiteHeight, white), QStringLiteral("W"));
-        save(whiteKey(c.whiteWidth, c.whiteHeight, whiteDown), QStringLiteral("WD"));
-        save(blackKey(c.blackWidth, c.blackHeight, black), QStringLiteral("B"));
-        save(blackKey(c.blackWidth, c.blackHeight, blackDown), QStringLiteral("BD"));
+        save(whiteKey(c.whiteWidth, c.whiteHeight, white, scale), QStringLiteral("W"));
+        save(whiteKey(c.whiteWidth, c.whiteHeight, whiteDown, scale), QStringLiteral("WD"));
+        save(blackKey(c.blackWidth, c.blackHeight, black, scale), QStringLiteral("B"));
+        save(blackKey(c.blackWidth, c.blackHeight, blackDown, scale), QStringLiteral("BD"));
         // The strip is opaque: stored without an alpha channel.
-        save(nameStrip(c).convertToFormat(QImage::Format_RGB888), QStringLiteral("NICK"));
+        save(nameStrip(c, scale).convertToFormat(QImage::Format_RGB888), QStringLiteral("NICK"));
     }
     return ok;
 }

@@ -21,30 +21,30 @@ QPainterPath musicOutline(char32_t codePoint)
 
 QImage narrowed(const QImage& image, int note)
 {
-    const int width = note >= FirstNarrowNote ? NarrowWidth : PictureSide;
+    const int width = qRound((note >= FirstNarrowNote ? NarrowWidth : PictureSide) * image.devicePixelRatio());
     return width == image.width() ? image : image.copy(0, 0, width, image.height());
 }
 
-QImage greyCanvas()
+QImage greyCanvas(int scale)
 {
-    QImage image(PictureSide, PictureSide, QImage::Format_Grayscale8);
+    QImage image = canvas(PictureSide, PictureSide, QImage::Format_Grayscale8, scale);
     image.fill(255);
     return image;
 }
 
-bool drawNotePictures(const QString& dir)
+bool drawNotePictures(const QString& dir, int scale)
 {
     const QDir out(dir);
     bool ok = true;
     for (int style = 1; style <= NamePictureStyle; ++style) {
         for (int note = LowestNote; note <= HighestNote; ++note) {
             const int picture = pictureNumber(style, note);
-            const QImage image = style == NamePictureStyle ? namePicture(note) : staffPicture(picture);
-            ok = saveJpeg(image, out.filePath(QStringLiteral("YINFU%1.jpg").arg(picture))) && ok;
+            const QImage image = style == NamePictureStyle ? namePicture(note, scale) : staffPicture(picture, scale);
+            ok = saveJpeg(image, out.filePath(pictureFile(QStringLiteral("YINFU%1").arg(picture), "jpg", scale))) && ok;
         }
     }
-    ok = saveJpeg(helpCard(), out.filePath(QStringLiteral("START.jpg"))) && ok;
-    ok = saveJpeg(rolledKeyboard(), out.filePath(QStringLiteral("STOP.jpg"))) && ok;
+    ok = saveJpeg(helpCard(chineseHelp(), scale), out.filePath(pictureFile(QStringLiteral("START"), "jpg", scale))) && ok;
+    ok = saveJpeg(rolledKeyboard(scale), out.filePath(pictureFile(QStringLiteral("STOP"), "jpg", scale))) && ok;
     return ok;
 }
 

@@ -4,8 +4,10 @@
 // outlines, and the function that draws each kind.
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QPainterPath>
+#include <QStringList>
 
 namespace notara::tools {
 
@@ -23,16 +25,27 @@ inline constexpr qreal OutlineSize = 400;
 
 QPainterPath musicOutline(char32_t codePoint);
 // A white square in shades of grey, the ground of the staff and name pictures.
-QImage greyCanvas();
+QImage greyCanvas(int scale);
 // Cut to the note's picture width.
 QImage narrowed(const QImage& image, int note);
 
 // The note on a one-line staff; `picture` says the note, clef and spelling.
-QImage staffPicture(int picture);
+QImage staffPicture(int picture, int scale);
 // The note's numbered-notation name.
-QImage namePicture(int note);
+QImage namePicture(int note, int scale);
+
+// The words of the help card in one language, and the fonts that set them.
+struct HelpText {
+    QString title;
+    QStringList steps;
+    QString footer;
+    QFont titleFont, bodyFont, footerFont;
+};
+HelpText chineseHelp();
+HelpText englishHelp();
+
 // The cards shown before a round and after it.
-QImage helpCard();
-QImage rolledKeyboard();
+QImage helpCard(const HelpText& text, int scale);
+QImage rolledKeyboard(int scale);
 
 } // namespace notara::tools

@@ -44,7 +44,7 @@ void fillBold(QPainter& p, const QPainterPath& path, qreal weight)
 QPainterPath digitOutline(int digit, qreal slotLeft)
 {
     QPainterPath path;
-    path.addText(0, 0, digitFont(OutlineSize, true), QString::number(digit));
+    path.addText(0, 0, sansFont(OutlineSize, true), QString::number(digit));
     const QRectF bounds = path.boundingRect();
     const qreal sy = DigitHeight / bounds.height();
     const qreal sx = sy * DigitCondense;
@@ -92,12 +92,12 @@ void numberedName(QPainter& p, int note, int degree, char32_t sign, qreal left)
 
 } // namespace
 
-QImage namePicture(int note)
+QImage namePicture(int note, int scale)
 {
     static constexpr std::array<int, 12> sharpDegrees{1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6, 7};
     static constexpr std::array<int, 12> flatDegrees{1, 2, 2, 3, 3, 4, 5, 5, 6, 6, 7, 7};
 
-    QImage image = greyCanvas();
+    QImage image = greyCanvas(scale);
     QPainter p(&image);
     p.setPen(Qt::NoPen);
     p.setBrush(Ink);
@@ -111,10 +111,14 @@ QImage namePicture(int note)
         numberedName(p, note, flatDegrees[pitchClass], 0x266D, 153);
     }
 
+    // A one-pixel frame on the picture's edge, filled rather than stroked so
+    // that it stays on the edge at every scale.
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(FrameGrey, 1));
-    p.drawRect(0, 0, PictureSide - 1, PictureSide - 1);
+    const int far = PictureSide - 1;
+    p.fillRect(0, 0, PictureSide, 1, FrameGrey);
+    p.fillRect(0, far, PictureSide, 1, FrameGrey);
+    p.fillRect(0, 0, 1, PictureSide, FrameGrey);
+    p.fillRect(far, 0, 1, PictureSide, FrameGrey);
     p.end();
     return narrowed(image, note);
 }

@@ -125,14 +125,14 @@ QPainterPath noteHead(QPointF centre)
 
 } // namespace
 
-QImage staffPicture(int picture)
+QImage staffPicture(int picture, int scale)
 {
     const int style = styleOfPicture(picture);
     const int note = noteOfPicture(picture);
     const bool treble = isTreblePicture(picture);
     const Spelling spelling = spellingOf(style);
 
-    QImage image = greyCanvas();
+    QImage image = greyCanvas(scale);
     QPainter p(&image);
     p.setPen(Qt::NoPen);
 

@@ -9,6 +9,21 @@
 
 namespace notara::tools {
 
+namespace {
+
+struct Look {
+    const char* suffix;
+    ButtonState state;
+};
+
+constexpr Look Looks[] = {
+    {"_NORMAL", ButtonState::Normal},
+    {"_OVER", ButtonState::Over},
+    {"_DOWN", ButtonState::Down},
+};
+
+} // namespace
+
 void softShadow(QPainter& p, const QPainterPath& path, QPointF offset, qreal spread, QColor color)
 {
     p.save();
@@ -23,46 +38,47 @@ void softShadow(QPainter& p, const QPainterPath& path, QPointF offset, qreal spr
     p.restore();
 }
 
-bool drawUiPictures(const QString& dir)
+bool drawWordButtons(const QString& dir, const QList<ButtonWord>& words, QFont (*family)(qreal, bool), int scale)
 {
     const QDir out(dir);
-    bool ok = saveJpeg(windowBackground(), out.filePath(QStringLiteral("BACKGROUND.jpg")));
-
-    struct Word {
-        const char* name;
-        QString text;
-        QColor ink;
-    };
-    const Word words[] = {
-        {"STARTSKIN", QStringLiteral("开始练习"), QColor(24, 92, 44)},
-        {"STOPSKIN", QStringLiteral("停止练习"), QColor(150, 30, 30)},
-        {"SHOWNICK", QStringLiteral("显示唱名窗口"), QColor(28, 56, 110)},
-        {"HIDENICK", QStringLiteral("隐藏唱名窗口"), QColor(28, 56, 110)},
-    };
-    struct State {
-        const char* suffix;
-        ButtonState state;
-    };
-    const State states[] = {
-        {"_NORMAL", ButtonState::Normal},
-        {"_OVER", ButtonState::Over},
-        {"_DOWN", ButtonState::Down},
-    };
-    for (const Word& word : words) {
-        for (const State& s : states) {
-            const QString file = QLatin1String(word.name) + QLatin1String(s.suffix) + QStringLiteral(".png");
-            ok = savePng(wordButton(word.text, word.ink, s.state), out.filePath(file)) && ok;
+    bool ok = true;
+    for (const ButtonWord& word : words) {
+        const QFont font = buttonFont(family, word.text);
+        for (const Look& look : Looks) {
+            const QString file = pictureFile(word.name + QLatin1String(look.suffix), "png", scale);
+            ok = savePng(wordButton(word.text, font, word.ink, look.state, scale), out.filePath(file)) && ok;
         }
     }
-    for (const State& s : states) {
-        const QString suffix = QLatin1String(s.suffix) + QStringLiteral(".png");
-        ok = savePng(markIcon(checkPath(), QColor(122, 222, 104), QColor(34, 150, 52), QColor(18, 92, 34), s.state),
-                     out.filePath(QStringLiteral("RIGHT") + suffix)) && ok;
-        ok = savePng(markIcon(crossPath(), QColor(246, 110, 100), QColor(196, 30, 30), QColor(116, 14, 14), s.state),
-                     out.filePath(QStringLiteral("WRONG") + suffix)) && ok;
+    return ok;
+}
+
+bool drawUiPictures(const QString& dir, int scale)
+{
+    const QDir out(dir);
+    bool ok = saveJpeg(windowBackground(scale), out.filePath(pictureFile(QStringLiteral("BACKGROUND"), "jpg", scale)));
+
+    ok = drawWordButtons(dir,
+                         {
+                             {QStringLiteral("STARTSKIN"), QStringLiteral("开始练习"), QColor(24, 92, 44)},
+                             {QStringLiteral("STOPSKIN"), QStringLiteral("停止练习"), QColor(150, 30, 30)},
+                             {QStringLiteral("SHOWNICK"), QStringLiteral("显示唱名窗口"), QColor(28, 56, 110)},
+                             {QStringLiteral("HIDENICK"), QStringLiteral("隐藏唱名窗口"), QColor(28, 56, 110)},
+                         },
+                         cjkFont, scale)
+        && ok;
+    for (const Look& look : Looks) {
+        const QString suffix = QLatin1String(look.suffix);
+        ok = savePng(markIcon(checkPath(), QColor(122, 222, 104), QColor(34, 150, 52), QColor(18, 92, 34), look.state,
+                              scale),
+                     out.filePath(pictureFile(QStringLiteral("RIGHT") + suffix, "png", scale)))
+            && ok;
+        ok = savePng(markIcon(crossPath(), QColor(246, 110, 100), QColor(196, 30, 30), QColor(116, 14, 14), look.state,
+                              scale),
+                     out.filePath(pictureFile(QStringLiteral("WRONG") + suffix, "png", scale)))
+            && ok;
     }
-    ok = savePng(emblem(32, false), out.filePath(QStringLiteral("APPICON.png"))) && ok;
-    ok = savePng(emblem(64, true), out.filePath(QStringLiteral("LOGO.png"))) && ok;
+    ok = savePng(emblem(32, false, scale), out.filePath(pictureFile(QStringLiteral("APPICON"), "png", scale))) && ok;
+    ok = savePng(emblem(64, true, scale), out.filePath(pictureFile(QStringLiteral("LOGO"), "png", scale))) && ok;
     return ok;
 }
 

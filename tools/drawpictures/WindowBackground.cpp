@@ -26,10 +26,10 @@ void engrave(QPainter& p, const QPainterPath& path, qreal alpha)
 
 } // namespace
 
-QImage windowBackground()
+QImage windowBackground(int scale)
 {
     const int w = 1156, h = 340;
-    QImage image(w, h, QImage::Format_RGB32);
+    QImage image = canvas(w, h, QImage::Format_RGB32, scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
 
@@ -52,7 +52,7 @@ QImage windowBackground()
 
     // A grand staff runs behind the picture slots and fades out before the
     // score numbers so that nothing competes with them.
-    QImage staff = transparentImage(w, h);
+    QImage staff = transparentImage(w, h, scale);
     {
         QPainter s(&staff);
         s.setRenderHint(QPainter::Antialiasing);

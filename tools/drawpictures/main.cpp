@@ -20,9 +20,14 @@ int main(int argc, char* argv[])
     for (const char* sub : {"notes", "ui", "keys", "icons"})
         root.mkpath(QLatin1String(sub));
 
-    bool ok = notara::tools::drawNotePictures(root.filePath(QStringLiteral("notes")));
-    ok = notara::tools::drawUiPictures(root.filePath(QStringLiteral("ui"))) && ok;
-    ok = notara::tools::drawKeySkins(root.filePath(QStringLiteral("keys"))) && ok;
+    bool ok = true;
+    // Each picture at its own size and, drawn again, at twice it.
+    for (const int scale : {1, 2}) {
+        ok = notara::tools::drawNotePictures(root.filePath(QStringLiteral("notes")), scale) && ok;
+        ok = notara::tools::drawUiPictures(root.filePath(QStringLiteral("ui")), scale) && ok;
+        ok = notara::tools::drawKeySkins(root.filePath(QStringLiteral("keys")), scale) && ok;
+        ok = notara::tools::drawEnglishPictures(root.filePath(QStringLiteral("en")), scale) && ok;
+    }
     ok = notara::tools::drawAppIcons(root.filePath(QStringLiteral("icons"))) && ok;
     if (!ok) {
         err << "drawpictures: some pictures could not be written\n";

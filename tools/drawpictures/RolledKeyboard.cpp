@@ -1,5 +1,4 @@
-// The two cards in the picture slots around a round: the help card before
-// it and a roll-up silicone keyboard after it.
+// The card in the staff slot while no round runs: a roll-up silicone keyboard.
 #include "NotePictures.h"
 
 #include "Canvas.h"
@@ -12,74 +11,6 @@
 #include <cmath>
 
 namespace notara::tools {
-
-QImage helpCard()
-{
-    QImage image(PictureSide, PictureSide, QImage::Format_RGB32);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-
-    QLinearGradient paper(0, 0, 0, PictureSide);
-    paper.setColorAt(0.0, QColor(253, 250, 242));
-    paper.setColorAt(1.0, QColor(244, 238, 224));
-    p.fillRect(image.rect(), paper);
-
-    // Title band.
-    QPainterPath band;
-    band.addRoundedRect(QRectF(8, 8, PictureSide - 16, 40), 8, 8);
-    QLinearGradient bandFill(0, 8, 0, 48);
-    bandFill.setColorAt(0.0, QColor(86, 150, 204));
-    bandFill.setColorAt(1.0, QColor(52, 112, 172));
-    p.fillPath(band, bandFill);
-
-    // A question mark in a ring before the title.
-    const QPointF mark(34, 28);
-    p.setPen(QPen(QColor(255, 255, 255), 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(mark, 11, 11);
-    p.setFont(digitFont(16, true));
-    p.drawText(QRectF(mark.x() - 11, mark.y() - 11, 22, 22), Qt::AlignCenter, QStringLiteral("?"));
-    p.setFont(cjkFont(22, true));
-    p.drawText(QRectF(52, 8, 120, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("帮助"));
-
-    // Lines are broken by hand at the phrase boundaries.
-    const QStringList steps{
-        QStringLiteral("先选择音符种类和显示速度，\n再按“开始”。"),
-        QStringLiteral("程序将随机显示 100 个音符。"),
-        QStringLiteral("看到音符后，请在卷式 MIDI\n键盘上按下对应的琴键，\n或用鼠标点击屏幕上的琴键。"),
-        QStringLiteral("每答对一个，得 1 分。"),
-    };
-    const QFont body = cjkFont(13);
-    const QColor bullet(52, 112, 172);
-    const qreal textLeft = 38, textRight = PictureSide - 14;
-    qreal y = 62;
-    for (int i = 0; i < steps.size(); ++i) {
-        p.setFont(body);
-        const QRectF room(textLeft, y, textRight - textLeft, 200);
-        const QRectF used = p.boundingRect(room, Qt::TextWordWrap, steps.at(i));
-        p.setPen(QColor(58, 52, 44));
-        p.drawText(room, Qt::TextWordWrap, steps.at(i));
-
-        const QPointF dot(24, y + 9);
-        p.setPen(Qt::NoPen);
-        p.setBrush(bullet);
-        p.drawEllipse(dot, 8, 8);
-        p.setPen(Qt::white);
-        p.setFont(digitFont(11, true));
-        p.drawText(QRectF(dot.x() - 8, dot.y() - 8, 16, 16), Qt::AlignCenter, QString::number(i + 1));
-        y += used.height() + 9;
-    }
-
-    // A thin rule and a short wish close the card.
-    p.setPen(QPen(QColor(200, 186, 160), 1));
-    p.drawLine(QPointF(20, PictureSide - 32.5), QPointF(PictureSide - 20, PictureSide - 32.5));
-    p.setPen(QColor(150, 120, 80));
-    p.setFont(cjkFont(12));
-    p.drawText(QRectF(0, PictureSide - 30, PictureSide, 22), Qt::AlignCenter, QStringLiteral("祝你练习愉快！"));
-    p.end();
-    return image;
-}
 
 namespace {
 
@@ -101,9 +32,9 @@ struct Mat {
 
 } // namespace
 
-QImage rolledKeyboard()
+QImage rolledKeyboard(int scale)
 {
-    QImage image(PictureSide, PictureSide, QImage::Format_RGB32);
+    QImage image = canvas(PictureSide, PictureSide, QImage::Format_RGB32, scale);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
 
