@@ -1,5 +1,7 @@
 #include "drill/PictureBox.h"
 
+#include "core/SharpPictures.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -22,7 +24,7 @@ void PictureBox::paintEvent(QPaintEvent*)
     if (m_picture.isNull())
         return;
     QPainter painter(this);
-    painter.drawImage(0, 0, m_picture);
+    drawPicture(painter, QPointF(0, 0), m_picture);
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event)

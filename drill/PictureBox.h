@@ -6,7 +6,8 @@
 namespace notara::drill {
 
 // A picture control: draws its picture at the top-left corner at its own
-// size, clipped to the control, and reports left clicks.
+// (1x) size, from its 2x drawing on a dense screen, clipped to the control,
+// and reports left clicks.
 class PictureBox : public QWidget {
     Q_OBJECT
 public:

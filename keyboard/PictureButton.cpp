@@ -1,5 +1,7 @@
 #include "keyboard/PictureButton.h"
 
+#include "core/SharpPictures.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -24,6 +26,8 @@ QImage darkened(const QImage& image)
     if (image.isNull())
         return {};
     QImage result = image.convertToFormat(QImage::Format_ARGB32);
+    // No longer the loaded picture: its 2x drawing must not be drawn for it.
+    result.setText(QLatin1String(PictureSourceKey), QString());
     for (int y = 0; y < result.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
         for (int x = 0; x < result.width(); ++x) {
@@ -73,6 +77,7 @@ void PictureButton::setImageNormal(const QImage& image)
 {
     m_imageNormal = image;
     m_imageDisabled = QImage();
+    m_imageDisabledSharp = QImage();
     update();
 }
 
@@ -337,7 +342,7 @@ void PictureButton::paintEvent(QPaintEvent*)
     }
 
     if (!picture.isNull())
-        painter.drawImage(QPoint((width() - picture.width()) / 2 + shift, pictureY), picture);
+        drawPictureAt(painter, QPoint((width() - picture.width()) / 2 + shift, pictureY), picture);
 
     if (hasCaption) {
         painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
@@ -346,6 +351,25 @@ void PictureButton::paintEvent(QPaintEvent*)
                                m_captionText);
     }
     paintFocus(painter);
+}
+
+void PictureButton::drawPictureAt(QPainter& painter, const QPoint& topLeft, const QImage& picture) const
+{
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    // The darkened copy has no 2x drawing of its own; on a dense screen the
+    // rest picture's is darkened instead.
+    if (&picture != &m_imageDisabled || ratio <= 1.0) {
+        drawPicture(painter, topLeft, picture);
+        return;
+    }
+    if (m_imageDisabledSharp.isNull()) {
+        const QImage sharp = sharpPicture(m_imageNormal, ratio);
+        m_imageDisabledSharp = sharp.devicePixelRatio() > 1.0 ? darkened(sharp) : m_imageDisabled;
+    }
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(topLeft, QSizeF(picture.size())), m_imageDisabledSharp);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 void PictureButton::paintFocus(QPainter& painter)

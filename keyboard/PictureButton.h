@@ -99,6 +99,8 @@ private:
     // keeps it wherever the pointer is.
     bool pressedLook() const { return isDown() && (m_pointerOver || !m_downByMouse); }
     const QImage& pictureToDraw() const;
+    // Draws at the picture's 1x size, from its 2x drawing on a dense screen.
+    void drawPictureAt(QPainter& painter, const QPoint& topLeft, const QImage& picture) const;
     void press(QMouseEvent* event, bool doubleClick);
     void setPointerOver(bool over);
     void measureCaption();
@@ -109,6 +111,7 @@ private:
     QImage m_imageOver;
     QImage m_imageDown;
     mutable QImage m_imageDisabled;
+    mutable QImage m_imageDisabledSharp;
     ButtonStyle m_buttonStyle = ButtonStyle::Default;
     ButtonLayout m_buttonLayout = ButtonLayout::ImageAbove;
     QString m_caption;
