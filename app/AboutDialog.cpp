@@ -134,7 +134,7 @@ void AboutDialog::createControls()
     m_productName->setFont(fontOf({QStringLiteral("Adobe 黑体 Std R"), QStringLiteral("WenQuanYi Micro Hei")}, 20, true));
 
     m_author = placeLabel(new QLabel(this), "lbl4", {128, 48, 33, 13}, QString::fromUtf8(product::AuthorName), false);
-    m_date = placeLabel(new QLabel(this), "lbl5", {176, 48, 97, 13}, QStringLiteral("2010年08月25日"), false);
+    m_date = placeLabel(new QLabel(this), "lbl5", {176, 48, 97, 13}, tr("2010年08月25日"), false);
     m_contact = placeLabel(new QLabel(this), "lbl6", {280, 48, 73, 13}, QString::fromUtf8(product::AuthorContact), false);
 
     m_maker = placeLabel(new LinkLabel(this, [this] { onMakerClicked(); }), "lbl2", {128, 72, 249, 17}, makerCaption(), true);
@@ -144,7 +144,7 @@ void AboutDialog::createControls()
     makeLinkLook(m_maker);
 
     m_shop = placeLabel(new LinkLabel(this, [this] { onShopClicked(); }), "lbl3", {128, 104, 257, 13},
-                      QStringLiteral("本产品由Kelvara手卷钢琴定制"), true);
+                      tr("本产品由Kelvara手卷钢琴定制"), true);
     m_shop->setFont(fontOf(dialogFamilies(), 11, false, true));
     makeLinkLook(m_shop);
 
@@ -152,7 +152,7 @@ void AboutDialog::createControls()
         holdText(label);
     keepApart({m_author, m_date, m_contact});
 
-    m_okButton = new QPushButton(QStringLiteral("确定"), this);
+    m_okButton = new QPushButton(tr("确定"), this);
     m_okButton->setObjectName(QStringLiteral("btn1"));
     m_okButton->setGeometry(184, 136, 75, 25);
     connect(m_okButton, &QPushButton::clicked, this, [this] { onOkClicked(); });

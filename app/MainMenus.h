@@ -4,6 +4,7 @@
 
 class QAction;
 class QActionGroup;
+class QMenu;
 class QMenuBar;
 
 namespace notara::app {
@@ -38,6 +39,7 @@ private:
     void createFileMenu(QMenuBar* bar);
     void createViewMenu(QMenuBar* bar);
     void createHelpMenu(QMenuBar* bar);
+    void addMenuKey(QMenuBar* bar, QMenu* menu, Qt::Key key);
 
     QAction* m_start = nullptr;
     QAction* m_stop = nullptr;

@@ -6,6 +6,7 @@
 #include "core/ProfileFile.h"
 #include "drill/NotePicker.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -87,7 +88,7 @@ void writeSettings(const QString& path, int speedSeconds, int chapter)
     // two writes could otherwise keep a new speed with an old chapter.
     if (!profile::writeStrings(target, Section,
                                {{"Speed", QByteArray::number(speedSeconds)}, {"Caption", QByteArray::number(chapter)}}))
-        throw Error(QStringLiteral("Unable to write to %1").arg(target));
+        throw Error(QCoreApplication::translate("notara::app::Settings", "Unable to write to %1").arg(target));
 }
 
 } // namespace notara::app

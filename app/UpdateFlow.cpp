@@ -3,13 +3,15 @@
 #include "app/Dialogs.h"
 #include "drill/DrillState.h"
 
+#include <QCoreApplication>
+
 namespace notara::app {
 
 void requestUpdateCheck(drill::DrillState& state, Dialogs& dialogs, const std::function<void()>& startCheck)
 {
     state.updateRequested = true;
     if (state.updateRunning) {
-        showPlainMessage(dialogs, QStringLiteral("更新正在进行中..."));
+        showPlainMessage(dialogs, QCoreApplication::translate("notara::app::UpdateFlow", "更新正在进行中..."));
         return;
     }
     if (startCheck)
@@ -19,7 +21,7 @@ void requestUpdateCheck(drill::DrillState& state, Dialogs& dialogs, const std::f
 int answerUpdateDone(drill::DrillState& state, Dialogs& dialogs)
 {
     if (state.updateRequested) {
-        showPlainMessage(dialogs, QStringLiteral("更新完成，已经是最新版本了！"));
+        showPlainMessage(dialogs, QCoreApplication::translate("notara::app::UpdateFlow", "更新完成，已经是最新版本了！"));
         // Cleared only once the box is closed, as the request stands while
         // the learner reads the answer.
         state.updateRequested = false;

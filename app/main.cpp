@@ -8,6 +8,7 @@
 #include "app/MainWindow.h"
 #include "core/Fonts.h"
 #include "core/ProductSettings.h"
+#include "core/Translations.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -62,11 +63,12 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QLatin1String(notara::product::ApplicationId));
     const auto fontsBeforeApplication = qScopeGuard([&fonts] { fonts.finish(); });
     fonts.applicationReady(notara::windowFont(), QStringLiteral("文件视图帮助"));
+    notara::installTranslations(app, notara::uiLanguageFor(QLocale::system()));
 
     InstanceGuard guard;
     if (guard.acquire() != InstanceGuard::Result::Acquired) {
-        QtDialogs().show(nullptr, QStringLiteral("Notara"), QStringLiteral("您的《Notara》仍在运行!"),
-                         DialogIcon::Information);
+        QtDialogs().show(nullptr, QStringLiteral("Notara"),
+                         QCoreApplication::translate("notara::app::main", "您的《Notara》仍在运行!"), DialogIcon::Information);
         return 0;
     }
 

@@ -1,5 +1,7 @@
 #include "core/Error.h"
 
+#include <QCoreApplication>
+
 namespace notara {
 
 Error::Error(const QString& message)
@@ -9,7 +11,7 @@ Error::Error(const QString& message)
 }
 
 ResourceNotFound::ResourceNotFound(const QString& name)
-    : Error(QStringLiteral("Resource %1 not found").arg(name))
+    : Error(QCoreApplication::translate("notara::Error", "Resource %1 not found").arg(name))
 {
 }
 

@@ -5,6 +5,7 @@
 #include "midi/MidiInputPort.h"
 #include "midi/MidiOutputPort.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -57,26 +58,28 @@ MidiConnection::MidiConnection(drill::DrillState& state, MidiInputPort& input, M
 {
 }
 
+// The status line's texts; the sales contact is a product setting.
 QString MidiConnection::noKeyboardText()
 {
-    return QStringLiteral("未检测到MIDI键盘，您可以联系旺旺:") + QString::fromUtf8(product::SalesContact)
-        + QStringLiteral("购买一个便携的MIDI键盘！");
+    return QCoreApplication::translate("notara::midi::MidiConnection", "未检测到MIDI键盘，您可以联系旺旺:%1购买一个便携的MIDI键盘！")
+        .arg(QString::fromUtf8(product::SalesContact));
 }
 
 QString MidiConnection::connectedText()
 {
-    return QStringLiteral("MIDI键盘连接正常，您可以直接用手卷钢琴等MIDI键盘输入");
+    return QCoreApplication::translate("notara::midi::MidiConnection", "MIDI键盘连接正常，您可以直接用手卷钢琴等MIDI键盘输入");
 }
 
 QString MidiConnection::removedText()
 {
-    return QStringLiteral("MIDI键盘已经移除，请用鼠标操作，购买便携的MIDI键盘,请联系旺旺:")
-        + QString::fromUtf8(product::SalesContact) + QStringLiteral("！");
+    return QCoreApplication::translate("notara::midi::MidiConnection",
+                                       "MIDI键盘已经移除，请用鼠标操作，购买便携的MIDI键盘,请联系旺旺:%1！")
+        .arg(QString::fromUtf8(product::SalesContact));
 }
 
 QString MidiConnection::openFailedText()
 {
-    return QStringLiteral("Open MIDI Device failed, Please check configuration!");
+    return QCoreApplication::translate("notara::midi::MidiConnection", "Open MIDI Device failed, Please check configuration!");
 }
 
 void MidiConnection::listDevices()

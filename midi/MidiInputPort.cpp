@@ -14,6 +14,7 @@ namespace notara::midi {
 
 using port::firstDeviceName;
 using port::textOf;
+using port::translatedText;
 
 namespace {
 
@@ -82,10 +83,10 @@ int MidiInputPort::deviceCount() const
 void MidiInputPort::setDeviceId(int id)
 {
     if (m_open)
-        throw MidiInputError(QStringLiteral("Change to DeviceID while device was open"));
+        throw MidiInputError(translatedText(QT_TRANSLATE_NOOP("notara::midi::MidiPort", "Change to DeviceID while device was open")));
     const QStringList names = m_backend.inputNames();
     if (id < 0 || id >= names.size())
-        throw MidiInputError(QStringLiteral("Invalid device ID"));
+        throw MidiInputError(translatedText(QT_TRANSLATE_NOOP("notara::midi::MidiPort", "Invalid device ID")));
     m_deviceId = id;
     m_productName = names[id];
     m_nameKnown = true;
@@ -94,11 +95,11 @@ void MidiInputPort::setDeviceId(int id)
 void MidiInputPort::setProductName(const QString& name)
 {
     if (m_open)
-        throw MidiInputError(QStringLiteral("Change to ProductName while device was open"));
+        throw MidiInputError(translatedText(QT_TRANSLATE_NOOP("notara::midi::MidiPort", "Change to ProductName while device was open")));
     const QStringList names = m_backend.inputNames();
     const int id = static_cast<int>(names.indexOf(name));
     if (id < 0)
-        throw MidiInputError(QStringLiteral("MIDI Input Device ") + name + QStringLiteral(" not installed "));
+        throw MidiInputError(translatedText(QT_TRANSLATE_NOOP("notara::midi::MidiPort", "MIDI Input Device %1 not installed ")).arg(name));
     m_deviceId = id;
     m_productName = names[id];
     m_nameKnown = true;

@@ -9,13 +9,14 @@ namespace notara::midi {
 
 using port::firstDeviceName;
 using port::textOf;
+using port::translatedText;
 
 namespace {
 
 // RtMidi drops sends on a closed port without a word, so the port says it
 // in words a system would use.
-const char* const OutputNotOpenText = "The MIDI output port is not open.";
-const char* const InvalidMessageText = "The MIDI message is not valid.";
+const char* const OutputNotOpenText = QT_TRANSLATE_NOOP("notara::midi::MidiPort", "The MIDI output port is not open.");
+const char* const InvalidMessageText = QT_TRANSLATE_NOOP("notara::midi::MidiPort", "The MIDI message is not valid.");
 
 // Bytes a short message occupies on the wire; 0 for a status that cannot
 // start one.
@@ -89,7 +90,7 @@ QStringList MidiOutputPort::deviceNames() const
 void MidiOutputPort::setDeviceId(int id)
 {
     if (m_open)
-        throw MidiOutputError(QStringLiteral("Change to DeviceID while device was open"));
+        throw MidiOutputError(translatedText(QT_TRANSLATE_NOOP("notara::midi::MidiPort", "Change to DeviceID while device was open")));
     if (id == MidiMapper) {
         m_deviceId = id;
         m_productName = m_backend.mapperName();
@@ -98,7 +99,7 @@ void MidiOutputPort::setDeviceId(int id)
     }
     const QStringList names = m_backend.outputNames();
     if (id < 0 || id >= names.size())
-        throw MidiOutputError(QStringLiteral("Invalid device ID"));
+        throw MidiOutputError(translatedText(QT_TRANSLATE_NOOP("notara::midi::MidiPort", "Invalid device ID")));
     m_deviceId = id;
     m_productName = names[id];
     m_nameKnown = true;
@@ -107,7 +108,7 @@ void MidiOutputPort::setDeviceId(int id)
 void MidiOutputPort::setProductName(const QString& name)
 {
     if (m_open)
-        throw MidiOutputError(QStringLiteral("Change to ProductName while device was open"));
+        throw MidiOutputError(translatedText(QT_TRANSLATE_NOOP("notara::midi::MidiPort", "Change to ProductName while device was open")));
     const QString mapper = m_backend.mapperName();
     if (name == mapper) {
         m_deviceId = MidiMapper;
@@ -118,7 +119,7 @@ void MidiOutputPort::setProductName(const QString& name)
     const QStringList names = m_backend.outputNames();
     const int id = static_cast<int>(names.indexOf(name));
     if (id < 0)
-        throw MidiOutputError(QStringLiteral("MIDI output Device ") + name + QStringLiteral(" not installed"));
+        throw MidiOutputError(translatedText(QT_TRANSLATE_NOOP("notara::midi::MidiPort", "MIDI output Device %1 not installed")).arg(name));
     m_deviceId = id;
     m_productName = names[id];
     m_nameKnown = true;
@@ -151,10 +152,10 @@ void MidiOutputPort::close()
 void MidiOutputPort::sendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
 {
     if (!m_open)
-        throw MidiOutputError(QString::fromLatin1(OutputNotOpenText));
+        throw MidiOutputError(translatedText(OutputNotOpenText));
     const int length = shortMessageLength(status);
     if (length == 0)
-        throw MidiOutputError(QString::fromLatin1(InvalidMessageText));
+        throw MidiOutputError(translatedText(InvalidMessageText));
     // A data byte with its top bit set would read as a new status and throw
     // the receiver out of step.
     const std::array<std::uint8_t, 3> bytes{status, static_cast<std::uint8_t>(data1 & 0x7F), static_cast<std::uint8_t>(data2 & 0x7F)};
@@ -164,7 +165,7 @@ void MidiOutputPort::sendShort(std::uint8_t status, std::uint8_t data1, std::uin
 void MidiOutputPort::sendEvent(const MidiEvent& event)
 {
     if (!m_open)
-        throw MidiOutputError(QStringLiteral("MIDI Output device not open"));
+        throw MidiOutputError(translatedText(QT_TRANSLATE_NOOP("notara::midi::MidiPort", "MIDI Output device not open")));
     if (event.sysex.isEmpty()) {
         sendShort(event.status, event.data1, event.data2);
         return;

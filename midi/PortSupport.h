@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -23,9 +24,16 @@ QString firstDeviceName(ListNames listNames)
     return {};
 }
 
+// The ports' own texts and the backends' texts that they pass on share one
+// translation context; a library's own words have no translation and stay.
+inline QString translatedText(const char* text)
+{
+    return QCoreApplication::translate("notara::midi::MidiPort", text);
+}
+
 inline QString textOf(const std::exception& e)
 {
-    return QString::fromStdString(e.what());
+    return translatedText(e.what());
 }
 
 } // namespace notara::midi::port

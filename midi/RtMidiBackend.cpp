@@ -1,5 +1,6 @@
 #include "midi/RtMidiBackend.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <RtMidi.h>
@@ -403,9 +404,9 @@ void RtMidiBackend::closeOutput()
 void RtMidiBackend::sendOutput(std::span<const std::uint8_t> message)
 {
     if (d->serverGone.load())
-        throw std::runtime_error("The JACK server has stopped.");
+        throw std::runtime_error(QT_TRANSLATE_NOOP("notara::midi::MidiPort", "The JACK server has stopped."));
     if (!d->outputOpen || !d->out)
-        throw std::runtime_error("The MIDI output port is not open.");
+        throw std::runtime_error(QT_TRANSLATE_NOOP("notara::midi::MidiPort", "The MIDI output port is not open."));
     if (message.empty())
         return;
     d->outErrors.reset();

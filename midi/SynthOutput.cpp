@@ -1,6 +1,7 @@
 #include "midi/SynthOutput.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
 #include <QtDebug>
@@ -368,7 +369,7 @@ bool SynthOutput::isOpen() const
 void SynthOutput::send(std::span<const std::uint8_t> message)
 {
     if (d->synth == nullptr)
-        throw std::runtime_error("The MIDI output port is not open.");
+        throw std::runtime_error(QT_TRANSLATE_NOOP("notara::midi::MidiPort", "The MIDI output port is not open."));
     if (!d->ready.load()) {
         std::lock_guard lock(d->mutex);
         if (!d->ready.load()) {

@@ -125,7 +125,7 @@ void SystemMidiBackend::sendOutput(std::span<const std::uint8_t> message)
     case Target::None:
         break;
     }
-    throw std::runtime_error("The MIDI output port is not open.");
+    throw std::runtime_error(QT_TRANSLATE_NOOP("notara::midi::MidiPort", "The MIDI output port is not open."));
 }
 
 void SystemMidiBackend::sendToSynth(std::span<const std::uint8_t> message)

@@ -11,11 +11,6 @@ namespace notara::progress {
 
 namespace {
 
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("notara::progress::RunSummary", text);
-}
-
 QString seconds(int milliseconds)
 {
     return QString::number(milliseconds / 1000.0, 'f', 1);
@@ -67,7 +62,7 @@ QString runSummary(const std::vector<AnswerRecord>& run, const std::vector<RunPo
     const QString weakest = weakestNoteName(run);
 
     if (earlierRuns.empty())
-        return tr("本次 %1 分，答题用时中位 %2 秒；最弱：%3").arg(score).arg(seconds(time), weakest);
+        return QCoreApplication::translate("notara::progress::RunSummary", "本次 %1 分，答题用时中位 %2 秒；最弱：%3").arg(score).arg(seconds(time), weakest);
 
     std::vector<int> scores;
     std::vector<int> medians;
@@ -80,15 +75,15 @@ QString runSummary(const std::vector<AnswerRecord>& run, const std::vector<RunPo
     const int usualTime = median(medians);
     QString comparison;
     if (score > usualScore)
-        comparison = tr("本次 %1 分，高于你平时的 %2 分").arg(score).arg(usualScore);
+        comparison = QCoreApplication::translate("notara::progress::RunSummary", "本次 %1 分，高于你平时的 %2 分").arg(score).arg(usualScore);
     else if (score < usualScore)
-        comparison = tr("本次 %1 分，低于你平时的 %2 分").arg(score).arg(usualScore);
+        comparison = QCoreApplication::translate("notara::progress::RunSummary", "本次 %1 分，低于你平时的 %2 分").arg(score).arg(usualScore);
     else
-        comparison = tr("本次 %1 分，与你平时持平").arg(score);
+        comparison = QCoreApplication::translate("notara::progress::RunSummary", "本次 %1 分，与你平时持平").arg(score);
     const QString pace = usualTime > 0
-        ? tr("用时中位 %1 秒（平时 %2 秒）").arg(seconds(time), seconds(usualTime))
-        : tr("用时中位 %1 秒").arg(seconds(time));
-    return tr("%1；%2；最弱：%3").arg(comparison, pace, weakest);
+        ? QCoreApplication::translate("notara::progress::RunSummary", "用时中位 %1 秒（平时 %2 秒）").arg(seconds(time), seconds(usualTime))
+        : QCoreApplication::translate("notara::progress::RunSummary", "用时中位 %1 秒").arg(seconds(time));
+    return QCoreApplication::translate("notara::progress::RunSummary", "%1；%2；最弱：%3").arg(comparison, pace, weakest);
 }
 
 } // namespace notara::progress

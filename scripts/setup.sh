@@ -12,13 +12,14 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libfontconfig-dev
+  libqt6sql6-sqlite qt6-charts-dev libqt6opengl6-dev
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   librtmidi-dev libfluidsynth-dev timgm6mb-soundfont libudev-dev
   fonts-wqy-microhei
 )
 if [[ ${1:-} == test ]]; then
   packages+=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev
-    libqt6sql6-sqlite qt6-charts-dev libqt6opengl6-dev
     fonts-noto-core
     xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick jackd2 hyperfine
     clang libclang-rt-14-dev cppcheck clang-tidy

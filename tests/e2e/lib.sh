@@ -30,6 +30,11 @@ export XDG_DATA_HOME="$E2E_ROOT/data"
 # show nothing on our display.
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
+# The pictures and menus the checks compare are the Chinese ones, whatever
+# the machine's locale; a test of another language sets LANGUAGE itself.
+# LANGUAGE names the interface language only, so the C library needs no
+# generated locale for it.
+export LANGUAGE=zh_CN
 
 # The instance lock: a Unix socket in the abstract namespace, held by the
 # running copy (listed with a leading @ in /proc/net/unix).
