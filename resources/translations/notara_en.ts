@@ -229,15 +229,15 @@
     <name>notara::midi::MidiConnection</name>
     <message>
         <source>未检测到MIDI键盘，您可以联系旺旺:%1购买一个便携的MIDI键盘！</source>
-        <translation>No MIDI keyboard found. For a portable MIDI keyboard, contact us on Wangwang: %1</translation>
+        <translation>No MIDI keyboard found. Get a portable one via Wangwang: %1</translation>
     </message>
     <message>
         <source>MIDI键盘连接正常，您可以直接用手卷钢琴等MIDI键盘输入</source>
-        <translation>MIDI keyboard connected: answer on your roll-up piano or any other MIDI keyboard</translation>
+        <translation>MIDI keyboard connected: you can answer on it directly</translation>
     </message>
     <message>
         <source>MIDI键盘已经移除，请用鼠标操作，购买便携的MIDI键盘,请联系旺旺:%1！</source>
-        <translation>MIDI keyboard removed: please use the mouse. For a portable MIDI keyboard, contact us on Wangwang: %1</translation>
+        <translation>MIDI keyboard removed: use the mouse, or get one via Wangwang: %1</translation>
     </message>
     <message>
         <source>Open MIDI Device failed, Please check configuration!</source>
