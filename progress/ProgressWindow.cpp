@@ -1,5 +1,6 @@
 #include "progress/ProgressWindow.h"
 
+#include "core/SharpPictures.h"
 #include "drill/NotePictures.h"
 #include "progress/KeyboardHeatMap.h"
 #include "progress/Median.h"
@@ -204,10 +205,15 @@ void ProgressWindow::showWeakestNotes(const NoteStatsTable& stats)
         const NoteStats& entry = weakest[i];
         auto* picture = new QLabel(m_weakest->parentWidget());
         picture->setObjectName(QStringLiteral("weakNote%1").arg(i));
-        const QImage image = notePicture(entry.lastPicture);
-        if (!image.isNull())
-            picture->setPixmap(QPixmap::fromImage(
-                image.scaled(PictureSide, PictureSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        // Scaled down from the drawing that suits the screen, so it stays sharp there.
+        const qreal ratio = devicePixelRatioF();
+        const QImage image = sharpPicture(notePicture(entry.lastPicture), ratio);
+        if (!image.isNull()) {
+            const int side = qRound(PictureSide * ratio);
+            QPixmap pixmap = QPixmap::fromImage(image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            pixmap.setDevicePixelRatio(ratio);
+            picture->setPixmap(pixmap);
+        }
         picture->setFixedSize(PictureSide, PictureSide);
         picture->setStyleSheet(QStringLiteral("border: 1px solid #bbb; background: white;"));
         picture->setToolTip(noteName(entry.note, entry.lastPicture));
