@@ -4,6 +4,7 @@
 #include "core/SharpPictures.h"
 
 #include <QFile>
+#include <QGlobalStatic>
 
 namespace notara {
 
@@ -19,24 +20,16 @@ QString resourcePath(const QString& type, const QString& name)
     return QStringLiteral(":/%1/%2").arg(type, name.toUpper());
 }
 
-namespace {
-
-QString& languageSetting()
-{
-    static QString language;
-    return language;
-}
-
-} // namespace
+Q_GLOBAL_STATIC(QString, languageSetting)
 
 void setPictureLanguage(const QString& language)
 {
-    languageSetting() = language;
+    *languageSetting = language;
 }
 
 QString pictureLanguage()
 {
-    return languageSetting();
+    return *languageSetting;
 }
 
 QImage loadImageResource(const QString& type, const QString& name)
