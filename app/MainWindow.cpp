@@ -76,6 +76,8 @@ MainWindow::MainWindow(const Platform& platform, QWidget* parent)
     connectCommands();
     qApp->installEventFilter(m_computerKeys);
     startUp();
+    // Space or Enter at once starts a run, the window's main action.
+    m_panel->startButton()->setFocus(Qt::OtherFocusReason);
 }
 
 MainWindow::~MainWindow()

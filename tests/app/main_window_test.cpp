@@ -12,6 +12,7 @@
 #include "support/FakePlatform.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -279,4 +280,24 @@ TEST(MainWindow, UpdateNoticeShownOncePerMessageAfterARequest)
     ASSERT_EQ(fake.dialogs.shown.size(), 1u);
     EXPECT_EQ(fake.dialogs.shown[0],
               (notara::app::RecordingDialogs::Shown{"Notarav1.0 Beta", "更新完成，已经是最新版本了！", DialogIcon::None}));
+}
+
+// The window opens ready for its main action: Space starts a run, and Tab
+// reaches the name-panel button and comes back.
+TEST(MainWindow, OpensWithTheStartButtonFocused)
+{
+    FakePlatform fake;
+    MainWindow form(fake.platform);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* start = control(form, "pngBtnStart");
+    EXPECT_EQ(QApplication::focusWidget(), start);
+    QTest::keyClick(start, Qt::Key_Space);
+    EXPECT_TRUE(form.state().practising);
+    QTest::keyClick(start, Qt::Key_Space);
+    EXPECT_FALSE(form.state().practising);
+    QTest::keyClick(start, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), control(form, "pngBtnShowNick"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), start);
 }
