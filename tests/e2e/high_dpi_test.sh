@@ -59,7 +59,10 @@ still_screenshot() {
 # reference SOURCE FACTOR FX FY W H FILTER OUT: SOURCE scaled by FACTOR and
 # moved right and down by FX, FY (the fraction of a device pixel the control
 # starts at), on a transparent W×H canvas; FILTER nearest (blocky) or
-# bilinear (smooth, as Qt scales a picture).
+# bilinear (smooth, as Qt scales a picture). At 1.5 a control at an odd
+# logical coordinate starts half a device pixel in and Qt scales its picture
+# there: the 2x drawing only resized would be that half pixel off (staff
+# slot: RMSE 0.022, against 0.0013 here).
 reference() {
     convert "$1" -alpha set -virtual-pixel transparent -filter point -interpolate "$7" \
         -define distort:viewport="${5}x${6}+0+0" -distort SRT "0,0 $2 0 $3,$4" +repage "$8" \
