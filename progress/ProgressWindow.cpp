@@ -132,10 +132,15 @@ void ProgressWindow::buildFilters(QHBoxLayout* row)
     m_exportStatus = new QLabel(this);
     m_exportStatus->setObjectName(QStringLiteral("exportStatus"));
 
-    row->addWidget(new QLabel(tr("章节："), this));
+    // Each label names its list to a screen reader.
+    auto* chapterLabel = new QLabel(tr("章节："), this);
+    chapterLabel->setBuddy(m_chapter);
+    auto* periodLabel = new QLabel(tr("时间："), this);
+    periodLabel->setBuddy(m_period);
+    row->addWidget(chapterLabel);
     row->addWidget(m_chapter);
     row->addSpacing(12);
-    row->addWidget(new QLabel(tr("时间："), this));
+    row->addWidget(periodLabel);
     row->addWidget(m_period);
     row->addStretch();
     row->addWidget(m_exportStatus);

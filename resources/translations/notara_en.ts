@@ -464,11 +464,11 @@
     </message>
     <message>
         <source>章节：</source>
-        <translation>Chapter:</translation>
+        <translation>C&amp;hapter:</translation>
     </message>
     <message>
         <source>时间：</source>
-        <translation>Period:</translation>
+        <translation>&amp;Period:</translation>
     </message>
     <message>
         <source>这段时间还没有练习记录。</source>
