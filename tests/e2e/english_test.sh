@@ -52,24 +52,6 @@ client_area() {
     MENU_BAR=$((HEIGHT - CLIENT_HEIGHT))
 }
 
-# still_screenshot OUT: screenshots until two in a row are the same and the
-# client area is painted (not one colour), the last in OUT.
-still_screenshot() {
-    local out=$1 previous="$E2E_ROOT/previous.ppm" current="$E2E_ROOT/current.ppm" i spread
-    screenshot "$previous"
-    for ((i = 0; i < 100; i++)); do
-        sleep 0.3
-        screenshot "$current"
-        if cmp -s "$previous" "$current"; then
-            spread=$(convert "$current" -crop "${CLIENT_W}x${CLIENT_HEIGHT}+${CLIENT_X}+${CLIENT_Y}" +repage \
-                -format '%[fx:standard_deviation]' info:) || fail "convert could not read $current"
-            less_than 0.01 "$spread" && { convert "$current" "$out" || fail "convert $current"; return 0; }
-        fi
-        mv "$current" "$previous"
-    done
-    fail "the screen did not keep still for two screenshots in 30 s"
-}
-
 # picture_distance SHOT X Y W H PICTURE: the RMSE between the region and
 # PICTURE where PICTURE is opaque (elsewhere the screen blends it with the
 # background).
@@ -98,7 +80,7 @@ pass "the English window is titled '$MAIN_TITLE'"
 client_area
 xdotool mousemove 2 2 || fail "xdotool mousemove failed"
 IDLE="$E2E_ROOT/english-idle.png"
-still_screenshot "$IDLE"
+still_screenshot "$IDLE" "$CLIENT_X" "$CLIENT_Y" "$CLIENT_W" "$CLIENT_HEIGHT"
 keep_artifact "$IDLE" english-idle.png
 
 for entry in "${PICTURES[@]}"; do
@@ -166,7 +148,7 @@ export LANGUAGE=zh_CN
 notara_start_main chinese || exit 1
 client_area
 CHINESE="$E2E_ROOT/chinese-idle.png"
-still_screenshot "$CHINESE"
+still_screenshot "$CHINESE" "$CLIENT_X" "$CLIENT_Y" "$CLIENT_W" "$CLIENT_HEIGHT"
 keep_artifact "$CHINESE" english-chinese-idle.png
 bars=$(crop_compare "$CHINESE" "$WIN_X" "$WIN_Y" "$MENU_TITLES_WIDTH" "$english_bar_height" "$english_bar") || exit 1
 less_than "$SAME_MENU_BAR" "$bars" || fail "the English menu bar looks like the Chinese one (RMSE $bars)"

@@ -38,24 +38,6 @@ start_jack
 # calc EXPRESSION: awk arithmetic, printed with up to 6 decimals.
 calc() { awk "BEGIN { printf \"%.6g\", $1 }"; }
 
-# still_screenshot OUT: screenshots until two in a row are the same and the
-# client area is painted (not one colour), the last in OUT.
-still_screenshot() {
-    local out=$1 previous="$E2E_ROOT/previous.ppm" current="$E2E_ROOT/current.ppm" i spread
-    screenshot "$previous"
-    for ((i = 0; i < 100; i++)); do
-        sleep 0.3
-        screenshot "$current"
-        if cmp -s "$previous" "$current"; then
-            spread=$(convert "$current" -crop "${CLIENT_W}x${CLIENT_H}+${CLIENT_X}+${CLIENT_Y}" +repage \
-                -format '%[fx:standard_deviation]' info:) || fail "convert could not read $current"
-            less_than 0.01 "$spread" && { convert "$current" "$out" || fail "convert $current"; return 0; }
-        fi
-        mv "$current" "$previous"
-    done
-    fail "the screen did not keep still for two screenshots in 30 s"
-}
-
 # reference SOURCE FACTOR FX FY W H FILTER OUT: SOURCE scaled by FACTOR and
 # moved right and down by FX, FY (the fraction of a device pixel the control
 # starts at), on a transparent W×H canvas; FILTER nearest (blocky) or
@@ -160,7 +142,7 @@ for entry in "${SCALES[@]}"; do
     # No button shows its hover picture.
     xdotool mousemove 2 2 || fail "xdotool mousemove failed"
     SHOT="$E2E_ROOT/idle-$scale.png"
-    still_screenshot "$SHOT"
+    still_screenshot "$SHOT" "$CLIENT_X" "$CLIENT_Y" "$CLIENT_W" "$CLIENT_H"
     keep_artifact "$SHOT" "high_dpi-idle-$scale.png"
     for control in "${CONTROLS[@]}"; do
         # shellcheck disable=SC2086 # the table's words

@@ -240,6 +240,25 @@ crop_compare() {
 # less_than A B: floating-point A < B.
 less_than() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
 
+# still_screenshot OUT X Y W H: screenshots until two in a row are the same
+# and the W×H region at X,Y (the client area) is painted, not one colour; the
+# last one in OUT.
+still_screenshot() {
+    local out=$1 x=$2 y=$3 w=$4 h=$5 previous="$E2E_ROOT/previous.ppm" current="$E2E_ROOT/current.ppm" i spread
+    screenshot "$previous"
+    for ((i = 0; i < 100; i++)); do
+        sleep 0.3
+        screenshot "$current"
+        if cmp -s "$previous" "$current"; then
+            spread=$(convert "$current" -crop "${w}x${h}+${x}+${y}" +repage \
+                -format '%[fx:standard_deviation]' info:) || fail "convert could not read $current"
+            less_than 0.01 "$spread" && { convert "$current" "$out" || fail "convert $current"; return 0; }
+        fi
+        mv "$current" "$previous"
+    done
+    fail "the screen did not keep still for two screenshots in 30 s"
+}
+
 # wait_port NAME [TIMEOUT_S]: until the JACK port NAME exists.
 wait_port() {
     local name=$1 timeout=${2:-20} deadline
