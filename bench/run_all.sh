@@ -4,11 +4,13 @@
 # Figures are reported, never judged: the exit status is non-zero only when
 # something could not be measured. See bench/README.md.
 #
-#   bench/run_all.sh [--no-build] [--only SECTIONS] [RUNS]
+#   bench/run_all.sh [--no-build] [--only SECTIONS] [--scale N] [RUNS]
 #
 #   RUNS         launches per program for the start-up row, at least 10 (default 10)
 #   --no-build   take the binaries already in build-bench
 #   --only       a comma-separated subset of startup,slides,latency,turn,sizes
+#   --scale      run Notara and the bare window with QT_SCALE_FACTOR=N (a whole
+#                number) on a screen N times as large, so the layout is the same
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Every Notara on the machine shares one instance lock, and other test runs
@@ -28,16 +30,24 @@ source "$ROOT/tests/e2e/lib.sh"
 BUILD_FIRST=1
 RUNS=10
 ONLY=startup,slides,latency,turn,sizes
+SCALE=1
 while (($#)); do
     case $1 in
         --no-build) BUILD_FIRST=0 ;;
         --only) ONLY=${2:-}; shift ;;
+        --scale) SCALE=${2:-}; shift ;;
         *) RUNS=$1 ;;
     esac
     shift
 done
 wanted() { [[ ,$ONLY, == *,$1,* ]]; }
 [[ $RUNS =~ ^[0-9]+$ ]] || fail "RUNS must be a number, not '$RUNS'"
+[[ $SCALE =~ ^[1-8]$ ]] || fail "--scale takes a whole number from 1 to 8, not '$SCALE'"
+# Notara and the bare window read the factor; the watchers and xdotool work
+# in screen pixels and are told the scale where they need it. A screen SCALE
+# times as large keeps Notara's size class and layout, only drawn larger.
+if ((SCALE > 1)); then export QT_SCALE_FACTOR=$SCALE; else unset QT_SCALE_FACTOR; fi
+SCREEN="$((1280 * SCALE))x$((1024 * SCALE))"
 ((RUNS >= 10)) || { note "raising RUNS from $RUNS to 10"; RUNS=10; }
 SLIDE_ROUNDS=3   # Notara launches for the slide and memory rows
 LATENCY_RUNS=3   # latency tests per program, interleaved
@@ -172,7 +182,7 @@ stop_notara() {
 start_watch() {
     local out=$1 i
     shift
-    "$WATCH" "$@" >"$out" 2>>"$LOG" </dev/null &
+    "$WATCH" "$@" --scale "$SCALE" >"$out" 2>>"$LOG" </dev/null &
     WATCH_PID=$!
     E2E_PIDS+=("$WATCH_PID")
     for ((i = 0; i < 500; i++)); do
@@ -198,7 +208,7 @@ watched() {
 menu() {
     local downs=(Down) at
     (($1 == 2)) && downs+=(Down)
-    at=$("$WATCH" menubar --window "$WINDOW" --index 4 2>>"$LOG") || return 1
+    at=$("$WATCH" menubar --window "$WINDOW" --index 4 --scale "$SCALE" 2>>"$LOG") || return 1
     xdotool mousemove --window "$WINDOW" "$(field x "$at")" "$(field y "$at")" click 1 || return 1
     sleep 0.15
     xdotool key --delay 80 "${downs[@]}" Return
@@ -236,7 +246,7 @@ sleep_until() {
 
 # ------------------------------------------------------------ environment --
 
-start_xvfb 1280x1024 -br
+start_xvfb "$SCREEN" -br
 start_jack_realtime
 # The JACK MIDI ports and the synthesizer on JACK, so every row uses the
 # same server.
@@ -247,7 +257,7 @@ echo "load average before: $LOAD_BEFORE ($(nproc) cores); jackd $JACK_MODE, peri
 # As bench/startup.sh measures it: launch to first painted window, with the
 # same probes, fresh settings each launch, one warm-up each, interleaved.
 bench_startup() {
-    PROBES=(--probe "152,653" --probe "200,300")
+    PROBES=(--probe "$((152 * SCALE)),$((653 * SCALE))" --probe "$((200 * SCALE)),$((300 * SCALE))")
     first_paint_ms() {
         local name=$1 rc copy
         for _ in 1 2 3; do
@@ -584,7 +594,7 @@ wanted sizes && bench_sizes
 # ------------------------------------------------------------------ table --
 echo
 echo "Notara benchmarks, $(date '+%Y-%m-%d %H:%M'), $(git -C "$ROOT" rev-parse --short HEAD 2>/dev/null)$(git -C "$ROOT" diff --quiet 2>/dev/null || echo '+changes'), Release"
-echo "Xvfb 1280x1024, jackd dummy $JACK_MODE, period $PERIOD_FRAMES/$RATE Hz = $PERIOD_MS ms; $(nproc) cores; ${LOCK_NOTE:-shared instance lock}"
+echo "Xvfb $SCREEN${QT_SCALE_FACTOR:+, QT_SCALE_FACTOR=$QT_SCALE_FACTOR}, jackd dummy $JACK_MODE, period $PERIOD_FRAMES/$RATE Hz = $PERIOD_MS ms; $(nproc) cores; ${LOCK_NOTE:-shared instance lock}"
 echo "load average before $LOAD_BEFORE, after $(load); $((SECONDS - STARTED)) s"
 echo "median (min-max); start-up $RUNS launches each, slides/memory $SLIDE_ROUNDS launches, latency $LATENCY_RUNS x $LATENCY_SAMPLES messages each"
 printf '%-33s | %-28s | %-34s | %-6s | %s\n' figure Notara baseline ratio target

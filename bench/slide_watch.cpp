@@ -1,10 +1,15 @@
 // Times Notara's two slides on the X server, as a user would see them.
 //
 //   slide_watch panel [--window ID] [--width W] [--reference first|last]
-//                     [--timeout S] [--quiet MS] [--trace]
-//   slide_watch height --window ID [--timeout S] [--quiet MS] [--trace]
-//   slide_watch map [--width W] [--timeout S]
-//   slide_watch menubar --window ID --index N
+//                     [--timeout S] [--quiet MS] [--trace] [--scale N]
+//   slide_watch height --window ID [--timeout S] [--quiet MS] [--trace] [--scale N]
+//   slide_watch map [--width W] [--timeout S] [--scale N]
+//   slide_watch menubar --window ID --index N [--scale N]
+//
+// --scale N: the program runs with QT_SCALE_FACTOR=N (a whole number), so
+// every layout figure below stands N times as large on the screen (height
+// counts changes, whatever their size, and takes it only for the same
+// command line).
 //
 // panel: the note-name panel. Without --window it waits for the next
 // top-level window of width W (default 1152) to be mapped, so a start-up
@@ -44,16 +49,27 @@
 
 namespace {
 
-// Class-0 layout, in window coordinates: the slots are 250 wide, home at
-// 296 and 568, and meet at 432 while the panel is closed.
-constexpr int SlotWidth = 250;
-constexpr int CentreLeft = 432;
-constexpr int Travel = 136; // 568 - 432 = 432 - 296
-constexpr int StepPx = 3;
-constexpr int StripLeft = 296;
-constexpr int StripRight = 818; // right edge of the open name slot
-constexpr int StripTop = 150;   // inside the slots whatever the menu bar's height
+// Class-0 layout, in window coordinates at scale 1: the slots are 250 wide,
+// home at 296 and 568, and meet at 432 while the panel is closed. Set once
+// from --scale.
+int SlotWidth = 250;
+int CentreLeft = 432;
+int Travel = 136; // 568 - 432 = 432 - 296
+int StepPx = 3;
+int StripLeft = 296;
+int StripRight = 818; // right edge of the open name slot
+int StripTop = 150;   // inside the slots whatever the menu bar's height
 constexpr int StripRows = 3;
+int StripWidth = StripRight - StripLeft;
+int Scale = 1;
+
+void setScale(int scale)
+{
+    Scale = scale;
+    for (int* figure : {&SlotWidth, &CentreLeft, &Travel, &StepPx, &StripLeft, &StripRight, &StripTop})
+        *figure *= scale;
+    StripWidth = StripRight - StripLeft;
+}
 
 double epochSeconds()
 {
@@ -85,9 +101,9 @@ int ignoreXErrors(Display*, XErrorEvent*)
 {
     std::fprintf(stderr,
                  "slide_watch: %s\nusage: slide_watch panel [--window ID] [--width W] [--reference first|last] "
-                 "[--timeout S] [--quiet MS] [--trace]\n       slide_watch height --window ID [--timeout S] "
-                 "[--quiet MS] [--trace]\n       slide_watch map [--width W] [--timeout S]\n"
-                 "       slide_watch menubar --window ID --index N\n",
+                 "[--timeout S] [--quiet MS] [--trace] [--scale N]\n       slide_watch height --window ID [--timeout S] "
+                 "[--quiet MS] [--trace] [--scale N]\n       slide_watch map [--width W] [--timeout S] [--scale N]\n"
+                 "       slide_watch menubar --window ID --index N [--scale N]\n",
                  message);
     std::exit(2);
 }
@@ -101,6 +117,7 @@ struct Options {
     double quietMs = 400;
     bool trace = false;
     int index = 0;
+    bool widthGiven = false;
 };
 
 void ready()
@@ -117,8 +134,6 @@ int tickOf(int moved)
 }
 
 using Strip = std::vector<std::uint32_t>; // StripRows rows of the strip, x from StripLeft
-
-constexpr int StripWidth = StripRight - StripLeft;
 
 std::uint32_t at(const Strip& s, int row, int x)
 {
@@ -329,8 +344,8 @@ int findMenuTitle(Display* display, const Options& o)
     }
     // The bar's text sits within its top 20 rows; a column is ink when any
     // of those rows is dark there.
-    constexpr int Rows = 20;
-    const int width = std::min(a.width, 600);
+    const int Rows = 20 * Scale;
+    const int width = std::min(a.width, 600 * Scale);
     XImage* image = XGetImage(display, o.window, 0, 0, unsigned(width), Rows, AllPlanes, ZPixmap);
     if (!image) {
         std::fprintf(stderr, "slide_watch: cannot read window 0x%lx\n", o.window);
@@ -346,7 +361,7 @@ int findMenuTitle(Display* display, const Options& o)
         }
     XDestroyImage(image);
     // Glyphs of one title stand a few pixels apart; titles, a dozen or more.
-    constexpr int TitleGap = 8;
+    const int TitleGap = 8 * Scale;
     int title = 0;
     int start = -1;
     int last = -TitleGap - 1;
@@ -425,10 +440,17 @@ int main(int argc, char* argv[])
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (arg == "--window" && hasValue)
+        if (arg == "--scale" && hasValue) {
+            const int scale = std::atoi(argv[++i]);
+            if (scale < 1 || scale > 8 || Scale != 1)
+                usage("--scale takes one whole number from 1 to 8");
+            setScale(scale);
+        } else if (arg == "--window" && hasValue)
             o.window = Window(std::strtoul(argv[++i], nullptr, 0));
-        else if (arg == "--width" && hasValue)
+        else if (arg == "--width" && hasValue) {
             o.width = std::atoi(argv[++i]);
+            o.widthGiven = true;
+        }
         else if (arg == "--reference" && hasValue)
             o.referenceFirst = std::string(argv[++i]) == "first";
         else if (arg == "--timeout" && hasValue)
@@ -442,6 +464,8 @@ int main(int argc, char* argv[])
         else
             usage(("unknown option " + arg).c_str());
     }
+    if (!o.widthGiven)
+        o.width *= Scale;
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "slide_watch: cannot open display\n");
