@@ -1,5 +1,6 @@
 #include "keyboard/PianoKeyboard.h"
 
+#include "core/SharpPictures.h"
 #include "core/Timers.h"
 
 #include "drill/DrillState.h"
@@ -9,6 +10,7 @@
 #include "midi/MidiInputPort.h"
 #include "midi/MidiOutputPort.h"
 
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
@@ -133,16 +135,64 @@ void PianoKeyboard::judgeKey(int note)
 void PianoKeyboard::toggleKeyNames()
 {
     m_state.keyNamesShown = !m_state.keyNamesShown;
+    if (!m_slide->isActive()) {
+        prepareWindowForSlide();
+        // The menu that was just closed is being repainted over: the first
+        // step leaves the window to it.
+        m_slideClock.start();
+        m_lastPaint = 0;
+        m_paintCost = m_slide->interval();
+        m_paintedLastTick = false;
+    }
     enableTimer(m_slide);
+}
+
+void PianoKeyboard::prepareWindowForSlide()
+{
+    QWidget* window = m_area ? m_area->window() : nullptr;
+    if (!window || !window->isVisible())
+        return;
+    // The strip's drawing for a dense screen is decoded on its first paint;
+    // here, not on a step.
+    sharpPicture(m_state.keyNamePicture, window->devicePixelRatioF());
+    // A backing store that grows reallocates its shared memory with the X
+    // server, and the slide grows it on every step down: made once for the
+    // tall window, it is kept for every height of the slide. The window
+    // repaints whole for it, now rather than on the first step.
+    QBackingStore* store = window->backingStore();
+    if (m_storeReserved || !store || store->size().height() >= m_state.tallHeight)
+        return;
+    m_storeReserved = true;
+    store->resize(QSize(window->width(), m_state.tallHeight));
+    window->repaint();
 }
 
 void PianoKeyboard::onKeyNameSlideTick()
 {
-    const int height = m_area ? m_area->window()->height() : 0;
+    QWidget* window = m_area ? m_area->window() : nullptr;
+    const int height = window ? window->height() : 0;
     const SlideStep step = keyNameSlideStep(m_state.keyNamesShown, height, m_state.tallHeight, m_state.shortHeight);
     if (step.stop)
         m_slide->stop();
+    // Qt repaints a resized window whole, which at twice the pixels or on a
+    // busy machine takes longer than a step, and the steps would wait for it.
+    // The X server gets every height on its tick; the window is painted once
+    // half a step's time has passed since the last paint ended (every second
+    // step, 62 times a second, when painting is quick), and on the last step.
+    const double now = double(m_slideClock.nsecsElapsed()) / 1e6;
+    if (m_paintedLastTick)
+        m_paintCost = now - m_lastPaint;
+    const int target = m_state.keyNamesShown ? m_state.tallHeight : m_state.shortHeight;
+    const bool paint = step.stop || step.height == target || !m_slideClock.isValid()
+        || now - m_lastPaint >= m_paintCost + m_slide->interval() / 2.0;
+    m_paintedLastTick = paint;
+    if (paint)
+        m_lastPaint = now;
+    if (window && !paint)
+        window->setUpdatesEnabled(false);
     emit heightRequested(step.height);
+    if (window && paint && !window->updatesEnabled())
+        window->setUpdatesEnabled(true);
 }
 
 void PianoKeyboard::send(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)

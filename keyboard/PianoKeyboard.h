@@ -5,6 +5,7 @@
 #include "keyboard/PictureButton.h"
 #include "midi/MidiKeyboardInput.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <cstdint>
@@ -68,6 +69,7 @@ signals:
 
 private:
     void send(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+    void prepareWindowForSlide();
 
     drill::DrillState& m_state;
     midi::MidiOutputPort& m_output;
@@ -75,6 +77,13 @@ private:
     OnScreenKeyboard m_keys;
     QWidget* m_area = nullptr;
     QTimer* m_slide = nullptr;
+    bool m_storeReserved = false;
+    // When the slide's window was last painted (ms on m_slideClock) and how
+    // long that took, up to the next tick.
+    QElapsedTimer m_slideClock;
+    double m_lastPaint = 0;
+    double m_paintCost = 0;
+    bool m_paintedLastTick = false;
     std::function<void(int)> m_judge;
     std::function<void()> m_beforePress;
 };
