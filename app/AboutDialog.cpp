@@ -9,8 +9,11 @@
 #include "core/Resources.h"
 
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <QWindow>
 #include <functional>
 #include <initializer_list>
@@ -29,15 +32,38 @@ QStringList dialogFamilies()
 
 // A label that reports a left click (press and release on it) and keeps the
 // size it was given.
+// A label that opens its address when clicked, or from the keyboard once Tab
+// has reached it (Space or Enter).
 class LinkLabel final : public QLabel {
 public:
     LinkLabel(QWidget* parent, std::function<void()> onClick)
         : QLabel(parent)
         , m_onClick(std::move(onClick))
     {
+        setFocusPolicy(Qt::TabFocus);
     }
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const int key = event->key();
+        if ((key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) && !event->isAutoRepeat()) {
+            if (m_onClick)
+                m_onClick();
+            return;
+        }
+        QLabel::keyPressEvent(event);
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLabel::paintEvent(event);
+        if (!hasFocus())
+            return;
+        QStylePainter painter(this);
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
+    }
     void mousePressEvent(QMouseEvent* event) override { m_pressed = event->button() == Qt::LeftButton; }
     void mouseReleaseEvent(QMouseEvent* event) override
     {

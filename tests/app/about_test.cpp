@@ -171,6 +171,36 @@ TEST(AboutWindow, LinkLabelsOpenTheirAddresses)
     }
 }
 
+// Without a mouse: Tab goes from the OK button down through the two links and
+// back, and Space or Enter opens the link that has focus.
+TEST(AboutWindow, LinksOpenFromTheKeyboard)
+{
+    RecordingLinkOpener opener;
+    AboutDialog form(opener);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const struct {
+        const char* focused;
+        Qt::Key key;
+        QStringList opened;
+    } steps[] = {
+        {"btn1", Qt::Key_Tab, {}},
+        {"lbl2", Qt::Key_Return, {QStringLiteral("https://www.example.com/?asker=Notara")}},
+        {"lbl2", Qt::Key_Tab, {}},
+        {"lbl3", Qt::Key_Space, {QStringLiteral("https://shop.example.com/?asker=Notara")}},
+        {"lbl3", Qt::Key_Tab, {}},
+        {"btn1", Qt::Key_Tab, {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.focused);
+        ASSERT_EQ(QApplication::focusWidget(), control(form, step.focused));
+        opener.opened.clear();
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        EXPECT_EQ(opener.opened, step.opened);
+        EXPECT_TRUE(form.isVisible());
+    }
+}
+
 TEST(AboutWindow, EveryLabelIsWideEnoughForItsText)
 {
     RecordingLinkOpener opener;
