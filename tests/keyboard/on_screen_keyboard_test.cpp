@@ -153,3 +153,36 @@ TEST(OnScreenKeyboard, TwoTogglesBeforeTheFirstTickChangeNothing)
     EXPECT_FALSE(timer->isActive());
     EXPECT_FALSE(toggle->isChecked());
 }
+
+// The slide skips painting on some steps to keep its pace; whatever the
+// steps, the window paints again once the strip stands still.
+TEST(OnScreenKeyboard, TheWindowPaintsAgainWhenASlideEnds)
+{
+    FakePlatform fake;
+    MainWindow form(fake.platform);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    auto* toggle = form.findChild<QAction*>(QStringLiteral("actShowKeyNick"));
+    auto* timer = form.findChild<QTimer*>(QStringLiteral("tmrShowKeyNick"));
+    const auto slideToTheEnd = [&] {
+        for (int tick = 0; timer->isActive() && tick < 100; ++tick)
+            form.pianoKeyboard().onKeyNameSlideTick();
+        return !timer->isActive();
+    };
+    // Open; close with a turn back halfway; close for good.
+    toggle->trigger();
+    ASSERT_TRUE(slideToTheEnd());
+    EXPECT_TRUE(form.updatesEnabled());
+    EXPECT_EQ(form.height(), form.state().tallHeight);
+    toggle->trigger();
+    for (int tick = 0; tick < 5; ++tick)
+        form.pianoKeyboard().onKeyNameSlideTick();
+    toggle->trigger();
+    ASSERT_TRUE(slideToTheEnd());
+    EXPECT_TRUE(form.updatesEnabled());
+    EXPECT_EQ(form.height(), form.state().tallHeight);
+    toggle->trigger();
+    ASSERT_TRUE(slideToTheEnd());
+    EXPECT_TRUE(form.updatesEnabled());
+    EXPECT_EQ(form.height(), form.state().shortHeight);
+}
