@@ -16,6 +16,9 @@ cppcheck="${CPPCHECK:-cppcheck}"
 clang_tidy="${CLANG_TIDY:-clang-tidy}"
 jobs="${NOTARA_CHECK_JOBS:-$(nproc)}"
 dirs=(app core drill keyboard midi progress tools)
+# A tool's own tests sit beside it (tools/*/tests); like tests/, they are not
+# checked here.
+test_dirs=(tools/*/tests)
 
 if [ ! -f "$build/compile_commands.json" ]; then
     echo "check.sh: no $build/compile_commands.json; run scripts/build.sh first" >&2
@@ -33,14 +36,15 @@ if ! "$cppcheck" --quiet --std=c++20 --language=c++ --library=qt -I . \
     --enable=warning,style,performance,portability --inline-suppr \
     --suppress=missingIncludeSystem --suppress=useStlAlgorithm \
     --error-exitcode=1 -j "$jobs" \
-    --template='{file}:{line}: {severity} ({id}): {message}' "${dirs[@]}"; then
+    --template='{file}:{line}: {severity} ({id}): {message}' "${test_dirs[@]/#/-i}" "${dirs[@]}"; then
     status=1
 fi
 
-echo "== clang-tidy ($(find "${dirs[@]}" -name '*.cpp' | wc -l) files, $jobs at a time)"
+sources() { find "${dirs[@]}" -name '*.cpp' -not -path '*/tests/*' "$@"; }
+echo "== clang-tidy ($(sources | wc -l) files, $jobs at a time)"
 # One clang-tidy per file; each prints only when it found something, so the
 # reports of parallel runs do not interleave.
-find "${dirs[@]}" -name '*.cpp' -print0 | sort -z |
+sources -print0 | sort -z |
     xargs -0 -P "$jobs" -I{} bash -c '
         out=$("$0" -p "$1" --quiet --warnings-as-errors="*" "$2" 2>&1)
         rc=$?
