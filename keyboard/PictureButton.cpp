@@ -182,7 +182,8 @@ bool PictureButton::event(QEvent* event)
         case QEvent::HoverMove:
         case QEvent::ContextMenu:
         case QEvent::Wheel:
-            return QWidget::event(event);
+            // Past QAbstractButton::event on purpose: it is the one that swallows these.
+            return QWidget::event(event); // NOLINT(bugprone-parent-virtual-call): see above
         default:
             break;
         }
