@@ -18,6 +18,11 @@ QCache<QString, QImage>& sharpCache()
     return cache;
 }
 
+qreal ratioOf(const QPainter& painter)
+{
+    return painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+}
+
 } // namespace
 
 QImage sharpPicture(const QImage& picture, qreal ratio)
@@ -44,16 +49,19 @@ QImage sharpPicture(const QImage& picture, qreal ratio)
 
 void drawPicture(QPainter& painter, const QPointF& topLeft, const QImage& picture)
 {
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QImage image = sharpPicture(picture, ratio);
-    if (image.devicePixelRatio() == ratio) {
+    drawAtSize(painter, topLeft, QSizeF(picture.size()), sharpPicture(picture, ratioOf(painter)));
+}
+
+void drawAtSize(QPainter& painter, const QPointF& topLeft, const QSizeF& size, const QImage& image)
+{
+    if (image.devicePixelRatio() == ratioOf(painter)) {
         painter.drawImage(topLeft, image);
         return;
     }
     // A ratio such as 1.5 scales the drawing; smoothly, or lines would vary.
     const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(topLeft, QSizeF(picture.size())), image);
+    painter.drawImage(QRectF(topLeft, size), image);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 

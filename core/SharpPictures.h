@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QSizeF>
 
 class QPainter;
 
@@ -20,6 +21,11 @@ QImage sharpPicture(const QImage& picture, qreal ratio);
 // the drawing that suits the painter's device, smoothly scaled at ratios
 // that are not whole.
 void drawPicture(QPainter& painter, const QPointF& topLeft, const QImage& picture);
+
+// Draws an image made for some ratio (a 2x drawing, or one derived from it)
+// over the 1x size given: 1:1 where its ratio is the device's, smoothly
+// scaled otherwise.
+void drawAtSize(QPainter& painter, const QPointF& topLeft, const QSizeF& size, const QImage& image);
 
 // The name of the image text under which the loader records where a picture
 // came from; a picture derived from a loaded one clears it.

@@ -367,10 +367,7 @@ void PictureButton::drawPictureAt(QPainter& painter, const QPoint& topLeft, cons
         const QImage sharp = sharpPicture(m_imageNormal, ratio);
         m_imageDisabledSharp = sharp.devicePixelRatio() > 1.0 ? darkened(sharp) : m_imageDisabled;
     }
-    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(topLeft, QSizeF(picture.size())), m_imageDisabledSharp);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    drawAtSize(painter, topLeft, QSizeF(picture.size()), m_imageDisabledSharp);
 }
 
 void PictureButton::paintFocus(QPainter& painter)
