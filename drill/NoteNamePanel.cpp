@@ -14,7 +14,7 @@ NoteNamePanel::NoteNamePanel(const Controls& controls, DrillState& state, QObjec
     , m_state(state)
     , m_slide(makePreciseTimer(this, "tmrShowNick", 5))
 {
-    nameButton();
+    updateButtonName();
 }
 
 void NoteNamePanel::centrePictures()
@@ -32,12 +32,12 @@ void NoteNamePanel::toggle()
 {
     m_state.namePanelShown = !m_state.namePanelShown;
     m_controls.button->takeSkinFrom(m_state.namePanelShown ? *m_controls.hideSkin : *m_controls.showSkin);
-    nameButton();
+    updateButtonName();
     enableTimer(m_slide);
 }
 
 // Named for what a click does to the panel.
-void NoteNamePanel::nameButton()
+void NoteNamePanel::updateButtonName()
 {
     if (m_controls.button)
         m_controls.button->setAccessibleName(m_state.namePanelShown ? tr("隐藏唱名窗口") : tr("显示唱名窗口"));

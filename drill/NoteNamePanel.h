@@ -36,7 +36,7 @@ public:
     QTimer* slideTimer() const { return m_slide; }
 
 private:
-    void nameButton();
+    void updateButtonName();
 
     Controls m_controls;
     DrillState& m_state;

@@ -84,7 +84,7 @@ void PracticePanel::createButtons(QWidget* area)
     m_namePanelButton->setFocusPolicy(Qt::TabFocus);
     m_startButton = makeButton(area, "pngBtnStart", {601, 265, 100, 35}, QStringLiteral("STARTSKIN"));
     m_startButton->setFocusPolicy(Qt::TabFocus);
-    setRunningName(false);
+    updateStartButtonName(false);
     m_mark = makeButton(area, "pngBtnShow", {441, 263, 35, 35}, {});
     m_mark->hide();
     m_rightIcon = makeButton(area, "pngBtnRight", {1104, 25, 35, 35}, QStringLiteral("RIGHT"));
@@ -155,13 +155,13 @@ void PracticePanel::placeScoreColumn(int windowWidth)
 
 void PracticePanel::setRunning(bool running)
 {
-    setRunningName(running);
+    updateStartButtonName(running);
     emit runningChanged(running);
 }
 
 // Named for what a click does, which follows the run even when the menu
 // started it and the skin still shows the start picture.
-void PracticePanel::setRunningName(bool running)
+void PracticePanel::updateStartButtonName(bool running)
 {
     m_startButton->setAccessibleName(running ? tr("停止练习") : tr("开始练习"));
 }

@@ -65,7 +65,7 @@ private:
     void createSlots(QWidget* area);
     void createButtons(QWidget* area);
     void createLabels(QWidget* area);
-    void setRunningName(bool running);
+    void updateStartButtonName(bool running);
 
     DrillState& m_state;
     keyboard::PianoKeyboard& m_piano;
