@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds Notara and runs every test: the plain build
-# with the tests that judge the program's own timing, the static checks, the
-# sanitized build (AddressSanitizer and UndefinedBehaviorSanitizer) with every
-# other end-to-end test and the fuzz targets, and ThreadSanitizer over the
-# tests that start threads. Prints the time each phase took.
+# with the tests that judge the program's own timing and the install checks,
+# ThreadSanitizer over the tests that start threads, and the sanitized build
+# (AddressSanitizer and UndefinedBehaviorSanitizer) with every other test and
+# the fuzz targets; the static checks run beside them at idle priority. Prints
+# the time each phase took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,17 +25,25 @@ export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 phase "set-up"
 scripts/setup.sh test
 
-phase "build"
-scripts/build.sh
+# Only what the plain tree's tests run; the unit and widget tests are built
+# and run under the sanitizers.
+phase "build (plain)"
+scripts/build.sh plain-tests
 
-# Unit and widget tests, and the end-to-end tests whose checks judge the
-# program's timing, which the sanitizers would slow.
+# cppcheck and clang-tidy need the plain tree's compile commands and
+# generated files, and nothing else: they take whatever CPU the builds and
+# tests leave, in a process group of their own so that a failing phase stops
+# them too. Their report is printed at the end.
+check_log=$(mktemp)
+check_start=$SECONDS
+setsid chrt --idle 0 scripts/check.sh >"$check_log" 2>&1 &
+check_pid=$!
+trap 'kill -- -$check_pid 2>/dev/null || true; rm -f "$check_log"' EXIT
+
+# The end-to-end tests whose checks judge the program's timing, which the
+# sanitizers would slow, and the install checks.
 phase "tests (plain build)"
-ctest --test-dir "${NOTARA_BUILD_DIR:-build}" --output-on-failure -j "$jobs" -LE e2e_untimed
-
-# cppcheck and clang-tidy on the project's own sources.
-phase "static checks"
-scripts/check.sh
+ctest --test-dir "${NOTARA_BUILD_DIR:-build}" --output-on-failure -j "$jobs" -L 'e2e_timed|install'
 
 # The tests that start threads under ThreadSanitizer.
 phase "build (thread sanitizer)"
@@ -44,10 +53,10 @@ cmake --build --preset tsan
 phase "tests (thread sanitizer)"
 ctest --preset tsan -j "$jobs"
 
-# The suite again under AddressSanitizer (with leak detection) and
-# UndefinedBehaviorSanitizer, with the other end-to-end tests and twenty
-# seconds of each fuzz target on a copy of its seeds; the preset carries the
-# sanitizers' options and suppressions.
+# Every other test under AddressSanitizer (with leak detection) and
+# UndefinedBehaviorSanitizer: the unit and widget tests, the other end-to-end
+# tests and twenty seconds of each fuzz target on a copy of its seeds; the
+# preset carries the sanitizers' options and suppressions.
 phase "build (sanitizers, fuzz targets)"
 cmake --preset asan >/dev/null
 cmake --build --preset asan
@@ -55,3 +64,9 @@ cmake --build --preset asan
 phase "tests (sanitizers)"
 ctest --preset asan -j "$jobs" -LE e2e_timed
 
+phase "static checks (the rest of their run)"
+check_status=0
+wait "$check_pid" || check_status=$?
+cat "$check_log"
+echo "== $phase_name took $((SECONDS - phase_start)) s, $((SECONDS - check_start)) s from their start"
+exit "$check_status"
