@@ -33,11 +33,14 @@ scripts/build.sh plain-tests
 # cppcheck and clang-tidy need the plain tree's compile commands and
 # generated files, and nothing else: they take whatever CPU the builds and
 # tests leave, in a process group of their own so that a failing phase stops
-# them too. Their report is printed at the end.
+# them too (not a session of their own: the kernel would give a new session
+# an equal share of the CPU). Their report is printed at the end.
 check_log=$(mktemp)
 check_start=$SECONDS
-setsid chrt --idle 0 scripts/check.sh >"$check_log" 2>&1 &
+set -m
+chrt --idle 0 scripts/check.sh >"$check_log" 2>&1 &
 check_pid=$!
+set +m
 trap 'kill -- -$check_pid 2>/dev/null || true; rm -f "$check_log"' EXIT
 
 # The end-to-end tests whose checks judge the program's timing, which the
