@@ -140,7 +140,7 @@ reclaim_jack_slot() {
     [[ -n ${JACK_KILLED:-} ]] || return 0
     JACK_KILLED=
     local i
-    spawn "$E2E_ROOT/jackd-reclaim.log" jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256
+    spawn_jackd "$E2E_ROOT/jackd-reclaim.log"
     JACK_PID=$SPAWNED_PID
     for ((i = 0; i < 200; i++)); do
         jack_lsp >/dev/null 2>&1 && return 0

@@ -259,6 +259,26 @@ still_screenshot() {
     fail "the screen did not keep still for two screenshots in 30 s"
 }
 
+# still_region OUT X Y W H: takes the W×H region of the screen at X,Y until
+# two takes in a row are the same and it is painted, not one colour (a window
+# just mapped, before and while it paints); the last take in OUT.
+still_region() {
+    local out=$1 geometry="${4}x${5}+${2}+${3}" previous="$E2E_ROOT/region-previous.ppm"
+    local current="$E2E_ROOT/region-current.ppm" i spread
+    import -window root -crop "$geometry" +repage "$previous" || fail "screenshot of $geometry failed"
+    for ((i = 0; i < 400; i++)); do
+        sleep 0.05
+        import -window root -crop "$geometry" +repage "$current" || fail "screenshot of $geometry failed"
+        if cmp -s "$previous" "$current"; then
+            spread=$(convert "$current" -format '%[fx:standard_deviation]' info:) \
+                || fail "convert could not read $current"
+            less_than 0.01 "$spread" && { mv "$current" "$out"; return 0; }
+        fi
+        mv "$current" "$previous"
+    done
+    fail "the screen's $geometry did not keep still and painted for two takes in 20 s"
+}
+
 # wait_port NAME [TIMEOUT_S]: until the JACK port NAME exists.
 wait_port() {
     local name=$1 timeout=${2:-20} deadline
@@ -269,6 +289,17 @@ wait_port() {
     done
 }
 
+# spawn_jackd LOG: the server named $JACK_DEFAULT_SERVER, on the dummy driver
+# at 48 kHz. Its periods are 1024 frames (21 ms): at 256 a two-core machine
+# busy with a build made the clients miss a cycle every few seconds, and more
+# than once a second in a flood, and a late client's MIDI is dropped by the
+# server; at 1024 none did in the same runs. NOTARA_E2E_JACK_PERIOD sets
+# another for a try.
+JACK_PERIOD_FRAMES=${NOTARA_E2E_JACK_PERIOD:-1024}
+spawn_jackd() {
+    spawn "$1" jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p "$JACK_PERIOD_FRAMES"
+}
+
 # start_jack: a private JACK server with the dummy driver; exports
 # JACK_DEFAULT_SERVER so every client of this test uses it.
 start_jack() {
@@ -277,7 +308,7 @@ start_jack() {
     export JACK_DEFAULT_SERVER="notara-e2e-$$-$RANDOM"
     # A client must never start a server of its own behind our back.
     export JACK_NO_START_SERVER=1
-    spawn "$E2E_ROOT/jackd.log" jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256
+    spawn_jackd "$E2E_ROOT/jackd.log"
     JACK_PID=$SPAWNED_PID
     for ((i = 0; i < 100; i++)); do
         jack_lsp >/dev/null 2>&1 && { note "jackd '$JACK_DEFAULT_SERVER' (pid $JACK_PID)"; return 0; }

@@ -287,8 +287,7 @@ open_menu() {
     POPUP_X=$X POPUP_Y=$Y POPUP_W=$WIDTH POPUP_H=$HEIGHT
     ((POPUP_H == items * MENU_ITEM_HEIGHT + separators * MENU_SEPARATOR_HEIGHT)) \
         || fail "the popup is ${POPUP_W}x${POPUP_H}+${POPUP_X}+${POPUP_Y}; $items items and $separators separators should make it $((items * MENU_ITEM_HEIGHT + separators * MENU_SEPARATOR_HEIGHT)) high"
-    # Let the popup finish painting.
-    sleep 0.7
+    still_region "$E2E_ROOT/popup.ppm" "$POPUP_X" "$POPUP_Y" "$POPUP_W" "$POPUP_H"
 }
 
 # menu_row_y ROW SEPARATORS_ABOVE: the screen y of item ROW's centre (0 first).
@@ -296,24 +295,27 @@ menu_row_y() {
     echo $((POPUP_Y + MENU_ITEM_HEIGHT / 2 + $1 * MENU_ITEM_HEIGHT + $2 * MENU_SEPARATOR_HEIGHT))
 }
 
+# wait_popup_closed WHAT: until the popup is gone.
+wait_popup_closed() {
+    local deadline=$((SECONDS + 20))
+    while xdotool search --all --onlyvisible --pid "$NOTARA_PID" --name '.*' 2>/dev/null | grep -qxF "$POPUP_ID"; do
+        ((SECONDS >= deadline)) && fail "the menu stayed open after $1"
+        sleep 0.05
+    done
+}
+
 # click_menu_row ROW SEPARATORS_ABOVE: clicks the item and waits for the popup
 # to close.
 click_menu_row() {
-    local y deadline
+    local y
     y=$(menu_row_y "$1" "$2")
-    xdotool mousemove --sync $((POPUP_X + POPUP_W / 2)) "$y" || fail "xdotool mousemove failed"
-    sleep 0.3
-    xdotool click 1 || fail "xdotool click failed"
-    deadline=$((SECONDS + 20))
-    while xdotool search --all --onlyvisible --pid "$NOTARA_PID" --name '.*' 2>/dev/null | grep -qxF "$POPUP_ID"; do
-        ((SECONDS >= deadline)) && fail "the menu stayed open after a click on its row $1"
-        sleep 0.1
-    done
+    xdotool mousemove --sync $((POPUP_X + POPUP_W / 2)) "$y" click 1 || fail "xdotool click failed"
+    wait_popup_closed "a click on its row $1"
 }
 
 close_menu() {
     xdotool key Escape
-    sleep 0.5
+    wait_popup_closed Escape
 }
 
 # The column left of the captions where a checked item's mark stands.
@@ -380,7 +382,6 @@ mark_differs() {
 focus_notara() {
     xdotool mousemove --sync $((CLIENT_X + 120)) $((CLIENT_Y + 200)) click 1 || fail "xdotool click failed"
     xdotool windowfocus --sync "$NOTARA_WINDOW" || fail "could not focus the main window"
-    sleep 0.3
 }
 
 # wait_output_connected [TIMEOUT_S]: until Notara's MIDI output feeds the monitor.

@@ -91,9 +91,8 @@ elapsed_ms() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%d", (b - a) * 1000 }'; 
 dump_lines() { wc -l <"$DUMP"; }
 
 park_mouse
-sleep 0.5
 IDLE="$E2E_ROOT/idle.png"
-screenshot "$IDLE"
+still_screenshot "$IDLE" "$CLIENT_X" "$CLIENT_Y" "$WIDTH" "$CLIENT_HEIGHT"
 keep_artifact "$IDLE" practice_run-idle.png
 crop "$IDLE" SCORE "$E2E_ROOT/score-0.png"
 crop "$IDLE" WRONG "$E2E_ROOT/wrong-0.png"
@@ -114,27 +113,32 @@ open_speed_menu() {
             eval "$(xdotool getwindowgeometry --shell "$id")" || continue
             MENU_ID=$id MENU_X=$X MENU_Y=$Y MENU_H=$HEIGHT
             ITEM_H=$((HEIGHT / SPEED_ITEMS))
+            still_region "$E2E_ROOT/speed-popup.ppm" "$X" "$Y" "$WIDTH" "$HEIGHT"
             return 0
         done
         sleep 0.1
     done
     fail "the speed menu did not open"
 }
-close_menu() {
+# wait_menu_closed WHAT: until the speed menu is gone.
+wait_menu_closed() {
     local i
-    xdotool key Escape
-    for ((i = 0; i < 50; i++)); do
+    for ((i = 0; i < 200; i++)); do
         xdotool search --all --onlyvisible --pid "$NOTARA_PID" --name '.*' 2>/dev/null | grep -qx "$MENU_ID" || return 0
-        sleep 0.1
+        sleep 0.05
     done
-    fail "the speed menu did not close"
+    fail "the speed menu did not close after $1"
+}
+close_menu() {
+    xdotool key Escape
+    wait_menu_closed Escape
 }
 open_speed_menu
 ((MENU_X - WIN_X > SPEED_MENU_X - 80 && MENU_X - WIN_X < SPEED_MENU_X + 20 && ITEM_H >= 15 && ITEM_H <= 40)) \
     || fail "the popup at $MENU_X,$MENU_Y (${MENU_H} high) is not a speed menu under the third title"
 note "speed menu at $MENU_X,$MENU_Y, items ${ITEM_H} px high"
 xdotool mousemove $((MENU_X + 50)) $((MENU_Y + ITEM_H / 2)) click 1 || fail "xdotool click failed"
-sleep 0.5
+wait_menu_closed "a click on 2秒"
 # The radio mark now stands at 2秒 and no longer at 4秒.
 open_speed_menu
 MENU_SHOT="$E2E_ROOT/speed-menu.png"

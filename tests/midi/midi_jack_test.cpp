@@ -80,6 +80,8 @@ bool anyStartsWith(const QStringList& names, const QString& prefix)
 
 // jackd on the dummy driver under a name of its own; JACK_DEFAULT_SERVER
 // points every client of this process, and the tools it starts, at it.
+// Periods of 1024 frames: on a loaded machine shorter ones make clients miss
+// cycles, and the server drops the MIDI a late client wrote.
 class JackServer {
 public:
     explicit JackServer(const QString& suffix)
@@ -95,7 +97,7 @@ public:
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.start(QStringLiteral("jackd"),
             {QStringLiteral("-n"), m_name, QStringLiteral("-d"), QStringLiteral("dummy"),
-             QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-p"), QStringLiteral("256")});
+             QStringLiteral("-r"), QStringLiteral("48000"), QStringLiteral("-p"), QStringLiteral("1024")});
         if (!m_process.waitForStarted(5000))
             return false;
         return waitUntil([&] { return m_process.state() != QProcess::Running || !jackPorts().isEmpty(); })
