@@ -2,9 +2,12 @@
 # A practice run with 2 s per note, judged through what Notara sends: a JACK
 # client named like the Windows GS synthesizer receives every byte. When a
 # note's time runs out Notara presses the right key itself (C0 00, B0 7B 00,
-# 90 nn 7F) and moves on 200 ms later; a click on key nn in that window is a
-# right answer: the green mark shows and the score turns from 0 to 1. A note
-# left alone counts as wrong; stopping the run keeps both counts on screen.
+# 90 nn 7F) and moves on 200 ms later. A click on the key of the note the staff
+# shows (read from the screen against the note pictures) is a right answer:
+# the green mark shows and the score turns from 0 to 1. A note left alone
+# counts as wrong; stopping the run keeps both counts on screen. (A click in
+# the 200 ms after a time-out is judged by the unit tests, with their own
+# clock, not here against the machine's.)
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -21,7 +24,9 @@ START_BUTTON=(601 265 100 35)
 # The speed menu is the third in the menu bar; its items start with 2秒.
 SPEED_MENU_X=126
 SPEED_ITEMS=9
-MAX_TRIES=5
+# The staff slot, where the note's picture stands.
+# shellcheck disable=SC2034
+STAFF=(296 9 250 250)
 # Frames of the mark taken one after the other right after a click: the mark
 # only stays up for the 200 ms before the next note.
 MARK_FRAMES=8
@@ -153,6 +158,8 @@ pass "速度设置 → 2秒 chosen with the mouse; the menu marks 2秒"
 
 ### The run.
 park_mouse
+read -r sx sy sw sh <<<"$(region STAFF)"
+still_region "$E2E_ROOT/staff-idle.ppm" "$sx" "$sy" "$sw" "$sh"
 from=$(($(dump_lines) + 1))
 read -r bx by _ _ <<<"$(region START_BUTTON)"
 xdotool mousemove $((bx + 50)) $((by + 17)) click 1 || fail "xdotool click failed"
@@ -212,55 +219,95 @@ classify_mark() {
         }' <<<"$pixels"
 }
 
-score_look="$E2E_ROOT/score-0.png"
-rights=0
-tries=0
-success=0
-while ((tries < MAX_TRIES)); do
-    next_timeout "$from"
-    ((tries++))
-    read -r kx ky <<<"$(notara_key_point "$PRESS_NOTE")"
-    xdotool mousemove $((CLIENT_X + kx)) $((CLIENT_Y + ky)) mousedown 1 mouseup 1
-    clicked=$EPOCHREALTIME
-    read -r mx my _ _ <<<"$(region MARK)"
-    for ((f = 0; f < MARK_FRAMES; f++)); do
-        import -window root -crop "${MARK[2]}x${MARK[3]}+${mx}+${my}" "$E2E_ROOT/mark-$tries-$f.png" 2>/dev/null
-    done
-    # The next note, and the score with it, come 200 ms after the click.
-    while (($(elapsed_ms "$clicked" "$EPOCHREALTIME") < 600)); do sleep 0.05; done
-    shot="$E2E_ROOT/after-$tries.png"
-    screenshot "$shot"
-    seen=""
-    for ((f = 0; f < MARK_FRAMES; f++)); do
-        [[ -f $E2E_ROOT/mark-$tries-$f.png ]] || continue
-        look=$(classify_mark "$E2E_ROOT/mark-$tries-$f.png") || exit 1
-        seen+="${look:0:1}"
-        [[ $look == green && -z ${green_frame:-} ]] && green_frame="$E2E_ROOT/mark-$tries-$f.png"
-    done
-    changed=0
-    if look_differs "$shot" SCORE "$score_look"; then
-        changed=1
-        ((rights++))
-        crop "$shot" SCORE "$E2E_ROOT/score-$rights.png"
-        score_look="$E2E_ROOT/score-$rights.png"
-    fi
-    note "try $tries: note $PRESS_NOTE pressed by the time-out; clicked; mark frames '$seen' (g green, r red, n none); score changed: $changed"
-    if [[ $seen == *g* ]] && ((changed)); then
-        success=1
-        SUCCESS_SHOT=$shot
-        break
-    fi
-    unset green_frame
-    from=$(after_echo) || exit 1
+# grey_thumbnails FILE...: each picture as 32×32 grey levels, a line each.
+# The red channel stands for the grey of the screen's pictures: a colour
+# conversion would treat a screenshot and a grey JPEG differently.
+grey_thumbnails() {
+    convert "$@" -channel R -separate +channel -resize '32x32!' -depth 8 gray:- | od -An -v -tu1 -w1024
+}
+
+# The note pictures at 1x, a line each: "PICTURE V1 … V1024".
+NOTE_THUMBS="$E2E_ROOT/note-thumbs.txt"
+pictures=() numbers=()
+for f in "$NOTARA_SOURCE_DIR"/resources/notes/YINFU*.jpg; do
+    n=${f##*/YINFU}
+    n=${n%.jpg}
+    [[ $n =~ ^[0-9]+$ ]] || continue
+    pictures+=("$f")
+    numbers+=("$n")
 done
-if ((!success)); then
-    keep_artifact "$DUMP" practice_run-gs-dump.txt
+((${#pictures[@]} > 100)) || fail "found ${#pictures[@]} note pictures under $NOTARA_SOURCE_DIR/resources/notes"
+paste -d' ' <(printf '%s\n' "${numbers[@]}") <(grey_thumbnails "${pictures[@]}") >"$NOTE_THUMBS" \
+    || fail "could not make the note pictures' thumbnails"
+
+# shown_picture TAKE: "PICTURE NEAREST NEXT": the note picture nearest to the
+# staff slot's TAKE, its mean squared grey difference, and the least of a
+# picture of another note (some chapters share their pictures).
+shown_picture() {
+    grey_thumbnails "$1" | awk '
+        NR == FNR { for (i = 1; i <= NF; i++) v[i] = $i; next }
+        {
+            d = 0
+            for (i = 2; i <= NF; i++) d += ($i - v[i - 1]) ^ 2
+            d /= NF - 1
+            n = $1 % 100
+            if (!(n in least) || d < least[n]) { least[n] = d; picture[n] = $1 }
+        }
+        END {
+            for (n in least) if (best == "" || least[n] < least[best]) best = n
+            for (n in least) if (n != best && (second == "" || least[n] < least[second])) second = n
+            printf "%s %.1f %.1f\n", picture[best], least[best], least[second]
+        }' - "$NOTE_THUMBS"
+}
+
+### A right answer: the note on the staff, read from the screen and clicked
+# while it is up (2 s; reading it takes a few hundred ms), shows the green
+# mark and turns the score from 0 to 1.
+deadline=$((SECONDS + 20))
+while :; do
+    still_region "$E2E_ROOT/staff.ppm" "$sx" "$sy" "$sw" "$sh"
+    cmp -s "$E2E_ROOT/staff.ppm" "$E2E_ROOT/staff-idle.ppm" || break
+    ((SECONDS < deadline)) || fail "the staff slot still showed its idle picture 20 s after the start"
+done
+seen_at=$EPOCHREALTIME
+keep_artifact "$E2E_ROOT/staff.ppm" practice_run-staff.ppm
+read -r picture nearest next_nearest <<<"$(shown_picture "$E2E_ROOT/staff.ppm")"
+less_than "$(awk -v a="$nearest" 'BEGIN { print a * 4 }')" "$next_nearest" \
+    || fail "the staff slot shows no one note clearly: nearest YINFU$picture ($nearest), another note's picture $next_nearest"
+PRESS_NOTE=$((picture % 100))
+PRESS_LINE=$(dump_lines)
+read -r kx ky <<<"$(notara_key_point "$PRESS_NOTE")"
+xdotool mousemove $((CLIENT_X + kx)) $((CLIENT_Y + ky)) mousedown 1 mouseup 1 || fail "xdotool click failed"
+clicked=$EPOCHREALTIME
+note "the staff shows YINFU$picture (mean squared difference $nearest, another note's picture $next_nearest): note $PRESS_NOTE, clicked $(elapsed_ms "$seen_at" "$clicked") ms after it was seen"
+read -r mx my _ _ <<<"$(region MARK)"
+for ((f = 0; f < MARK_FRAMES; f++)); do
+    import -window root -crop "${MARK[2]}x${MARK[3]}+${mx}+${my}" "$E2E_ROOT/mark-$f.png" 2>/dev/null
+done
+# The score turns with the next note, 200 ms after the click.
+SUCCESS_SHOT="$E2E_ROOT/after-right.png"
+deadline=$((SECONDS + 10))
+while screenshot "$SUCCESS_SHOT" && ! look_differs "$SUCCESS_SHOT" SCORE "$E2E_ROOT/score-0.png"; do
+    ((SECONDS < deadline)) || fail "lblScore still shows its '0' 10 s after a click on the shown note $PRESS_NOTE"
+    sleep 0.1
+done
+seen=""
+for ((f = 0; f < MARK_FRAMES; f++)); do
+    [[ -f $E2E_ROOT/mark-$f.png ]] || continue
+    look=$(classify_mark "$E2E_ROOT/mark-$f.png") || exit 1
+    seen+="${look:0:1}"
+    [[ $look == green && -z ${green_frame:-} ]] && green_frame="$E2E_ROOT/mark-$f.png"
+done
+[[ -n ${green_frame:-} ]] || {
     for frame in "$E2E_ROOT"/mark-*.png; do keep_artifact "$frame" "practice_run-$(basename "$frame")"; done
-fi
-((success)) || fail "no right answer in $MAX_TRIES tries: a click on the revealed key within 200 ms never showed the green mark and a changed score"
+    fail "a click on the shown note $PRESS_NOTE turned the score but showed no green mark (mark frames '$seen': g green, r red, n none)"
+}
+crop "$SUCCESS_SHOT" SCORE "$E2E_ROOT/score-1.png"
+score_look="$E2E_ROOT/score-1.png"
+rights=1
 keep_artifact "$green_frame" practice_run-green-mark.png
 keep_artifact "$SUCCESS_SHOT" practice_run-after-right-answer.png
-pass "a click on the revealed key $PRESS_NOTE counted as right after $tries tries: green mark, score changed"
+pass "a click on the shown note $PRESS_NOTE counted as right: green mark (frames '$seen'), score changed"
 
 score_red=$(red_pixels "$SUCCESS_SHOT" SCORE)
 if ((rights == 1)); then
@@ -280,9 +327,13 @@ for ((i = 0; i < 100; i++)); do
 done
 midi_dump_messages "$DUMP" $((PRESS_LINE + 1)) | grep -q ' b0 7b 00$' \
     || fail "the key $PRESS_NOTE pressed by the time-out was not released"
-sleep 0.5
+# The count turns with the next note, 200 ms after the time-out.
 WRONG_SHOT="$E2E_ROOT/after-wrong.png"
-screenshot "$WRONG_SHOT"
+deadline=$((SECONDS + 10))
+while screenshot "$WRONG_SHOT" && ! look_differs "$WRONG_SHOT" WRONG "$E2E_ROOT/wrong-0.png"; do
+    ((SECONDS < deadline)) || break
+    sleep 0.1
+done
 keep_artifact "$WRONG_SHOT" practice_run-after-time-out.png
 ! look_differs "$WRONG_SHOT" SCORE "$score_look" || fail "lblScore changed when a note ran out of time"
 look_differs "$WRONG_SHOT" WRONG "$E2E_ROOT/wrong-0.png" \
@@ -334,4 +385,4 @@ screenshot "$LATER_SHOT"
 pass "after the stop the button shows 开始练习 again, no note is pressed, and both counts stay on screen"
 
 keep_artifact "$DUMP" practice_run-gs-dump.txt
-echo "e2e_practice_run: all checks passed (right answer after $tries tries)"
+echo "e2e_practice_run: all checks passed"
