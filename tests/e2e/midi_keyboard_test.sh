@@ -19,8 +19,10 @@ FLOOD_MS=1000
 # The timed checks: no key press may take this much longer to come out while
 # the flood runs than the slowest of the presses just before it (the slowest,
 # not the median: a loaded machine stalls a quiet press now and then), and the
-# flood's own messages may not pause at the output for longer than that.
-MAX_EXTRA_MS=50
+# flood's own messages may not pause at the output for longer than that. A
+# window thread that worked through the flood in one go would hold the presses
+# for most of its second; 250 ms leaves a loaded machine's scheduling room.
+MAX_EXTRA_MS=250
 BASELINE_TURNS=20
 START_BUTTON=(601 265 100 35)
 MARK=(441 263 35 35)
@@ -285,7 +287,7 @@ key_turn
 pass "a key press after the flood came out in $TURN_MS ms"
 # A computer key's release goes out a moment after the key is let go (Notara
 # waits to tell a release from an auto-repeat): let it land first.
-sleep 0.3
+settle_output "$(($(dump_lines "$DUMP") + 1))" 0
 EXPECT=("90 3C 7F" "B0 7B 00")
 play_expect "MIDI press and release after the flood" press_release_60 "-after-flood" \
     || fail "after the flood the output received '$(paste -sd'|' <<<"$PLAY_GOT")' for 90 3C 7F and B0 7B 00"
@@ -303,38 +305,62 @@ mark_colours() {
         -format '%[fx:int(mean*w*h+0.5)]' info:) || fail "could not read $1"
     echo "$green $red"
 }
+# The counts beside the staff, and the staff slot, in client coordinates
+# (read through count_look's and count_changed's references).
+# shellcheck disable=SC2034
+SCORE=(972 12 113 65)
+# shellcheck disable=SC2034
+WRONG=(972 84 113 65)
+STAFF=(296 9 250 250)
+# count_look SHOT NAME OUT: the count NAME's rectangle of SHOT as a picture.
+count_look() {
+    local -n r=$2
+    convert "$1" -crop "${r[2]}x${r[3]}+$((CLIENT_X + r[0]))+$((CLIENT_Y + r[1]))" +repage "$3" \
+        || fail "could not crop $1"
+}
+# count_changed SHOT NAME REFERENCE: the count NAME no longer looks like REFERENCE.
+count_changed() {
+    local -n r=$2
+    ! less_than "$(crop_compare "$1" $((CLIENT_X + r[0])) $((CLIENT_Y + r[1])) "${r[2]}" "${r[3]}" "$3")" 0.02
+}
 screenshot "$SHOTS/before-run.png"
 read -r green red <<<"$(mark_colours "$SHOTS/before-run.png")"
 ((green < 20 && red < 20)) || fail "the mark's place already shows $green green and $red red pixels before the run"
+count_look "$SHOTS/before-run.png" SCORE "$SHOTS/score-0.png"
+count_look "$SHOTS/before-run.png" WRONG "$SHOTS/wrong-0.png"
+staff_x=$((CLIENT_X + STAFF[0])) staff_y=$((CLIENT_Y + STAFF[1]))
+still_region "$SHOTS/staff-idle.ppm" "$staff_x" "$staff_y" "${STAFF[2]}" "${STAFF[3]}"
 xdotool mousemove --sync $((CLIENT_X + START_BUTTON[0] + START_BUTTON[2] / 2)) \
     $((CLIENT_Y + START_BUTTON[1] + START_BUTTON[3] / 2)) click 1 || fail "xdotool click failed"
-# The first note comes 200 ms after the start.
-sleep 1.5
-screenshot "$SHOTS/run-started.png"
-# The mark shows for 200 ms only: look in quick succession, and press again
-# if the shots missed it.
-judged=""
-attempt=0
-while [[ -z $judged ]] && ((attempt < 10)); do
-    attempt=$((attempt + 1))
-    # An ordinary keyboard's press, at a velocity other than 127.
-    keys_cmd "90 3C 50"
-    for ((i = 0; i < 6; i++)); do
-        shot="$SHOTS/mark-$attempt-$i.png"
-        import -window root "$shot" 2>/dev/null || continue
-        read -r green red <<<"$(mark_colours "$shot")"
-        if ((green >= 40 || red >= 40)); then
-            judged=$shot
-            break
-        fi
-    done
-    keys_cmd "80 3C 40"
-    sleep 0.5
+# The first note comes 200 ms after the start; it stays up for 4 s, the start
+# value, which is the time the press below has to be judged in.
+deadline=$((SECONDS + 20))
+while :; do
+    still_region "$SHOTS/staff.ppm" "$staff_x" "$staff_y" "${STAFF[2]}" "${STAFF[3]}"
+    cmp -s "$SHOTS/staff.ppm" "$SHOTS/staff-idle.ppm" || break
+    ((SECONDS < deadline)) || fail "the staff slot still showed its idle picture 20 s after the start"
 done
-[[ -n $judged ]] || fail "no check mark or cross appeared in 10 MIDI presses during the run"
-cp "$judged" "$SHOTS/judged.png"
-if ((green >= red)); then what="green check ($green green pixels)"; else what="red cross ($red red pixels)"; fi
-pass "the MIDI press was judged: the $what showed (press $attempt)"
+screenshot "$SHOTS/run-started.png"
+# An ordinary keyboard's press, at a velocity other than 127: judged right or
+# wrong, one of the counts turns. The mark shows for 200 ms only: a few quick
+# looks at its place, for the record.
+keys_cmd "90 3C 50"
+seen=""
+for ((i = 0; i < 6; i++)); do
+    import -window root "$SHOTS/mark-$i.png" 2>/dev/null || continue
+    read -r green red <<<"$(mark_colours "$SHOTS/mark-$i.png")"
+    if ((green >= 40)); then seen+=g; elif ((red >= 40)); then seen+=r; else seen+=n; fi
+done
+keys_cmd "80 3C 40"
+judged="$SHOTS/judged.png"
+deadline=$((SECONDS + 10))
+while screenshot "$judged"; do
+    count_changed "$judged" SCORE "$SHOTS/score-0.png" && { what="right: lblScore turned"; break; }
+    count_changed "$judged" WRONG "$SHOTS/wrong-0.png" && { what="wrong: lblWrong turned"; break; }
+    ((SECONDS < deadline)) || fail "neither count turned within 10 s of a MIDI press during the run"
+    sleep 0.1
+done
+pass "the MIDI press was judged $what (the mark's place in six looks: '$seen', g green, r red, n none)"
 kill -0 "$NOTARA_PID" 2>/dev/null || fail "Notara died during the run"
 
 if [[ -n ${NOTARA_E2E_ARTIFACTS:-} ]]; then
