@@ -113,7 +113,7 @@ choose_speed_2s() {
     [[ -n $popup ]] || fail "clicking the menu bar opened no menu"
     eval "$(xdotool getwindowgeometry --shell "$popup")" || fail "xdotool getwindowgeometry failed"
     first_x=$X
-    sleep 0.3
+    still_region "$E2E_ROOT/popup.ppm" "$X" "$Y" "$WIDTH" "$HEIGHT"
     xdotool key --delay 200 Right Right || fail "could not type in the menu"
     for ((i = 0; i < 100; i++)); do
         popup=$(popups | head -n1)

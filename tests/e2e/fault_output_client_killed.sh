@@ -49,8 +49,7 @@ choose_speed_2s
 
 # The start button and the wrong count at rest, the mouse out of the way.
 xdotool mousemove 5 5
-sleep 0.5
-screenshot "$E2E_ROOT/rest.png"
+still_screenshot "$E2E_ROOT/rest.png" "$(client_x 601)" "$(client_y 265)" 100 35
 convert "$E2E_ROOT/rest.png" -crop "100x35+$(client_x 601)+$(client_y 265)" +repage "$E2E_ROOT/start-skin.png" \
     || fail "convert failed"
 convert "$E2E_ROOT/rest.png" -crop "113x65+$(client_x 972)+$(client_y 84)" +repage "$E2E_ROOT/wrong-zero.png" \

@@ -105,7 +105,11 @@ start_keys() {
     exec {KEYS_FD}>"$KEYS_IN"
     KEYS_REPLIES=0
     wait_port "$client:out" 20 || { cat "$KEYS_OUT" >&2; fail "midi_send's port '$client:out' did not appear"; }
-    grep -q '^ready' "$KEYS_OUT" || sleep 0.5
+    local deadline=$((SECONDS + 20))
+    until grep -q '^ready' "$KEYS_OUT"; do
+        ((SECONDS < deadline)) || { cat "$KEYS_OUT" >&2; fail "midi_send did not say it was ready within 20 s"; }
+        sleep 0.05
+    done
     note "MIDI keyboard stand-in '$client:out' (pid $KEYS_PID)"
 }
 
