@@ -22,7 +22,7 @@ if [[ ${1:-} == test ]]; then
     googletest libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev
     fonts-noto-core
     xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick jackd2 hyperfine
-    clang libclang-rt-14-dev cppcheck clang-tidy
+    clang libclang-rt-14-dev lld cppcheck clang-tidy
     desktop-file-utils appstream dpkg-dev file
   )
 elif [[ -n ${1:-} ]]; then
