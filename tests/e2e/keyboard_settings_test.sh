@@ -173,6 +173,8 @@ if command -v xev >/dev/null 2>&1; then
     # A second listener on the window counts the presses X delivers.
     spawn "$XEV_LOG" stdbuf -oL xev -id "$NOTARA_WINDOW" -event keyboard
     XEV_PID=$SPAWNED_PID
+    # xev says nothing once it listens; a second is its start-up margin, and
+    # the check below needs only two of the 30-odd presses of a 2-s hold.
     sleep 1
 fi
 # hold_m: M down for two seconds, with a look at its key meanwhile.

@@ -59,6 +59,8 @@ ink=$(status_ink no_source) || exit 1
 read -r a_count _ _ a_width _ <<<"$ink"
 ((a_count > 0)) || fail "no source: the status line shows no red text"
 note "no source: status text $a_width px wide ($a_count red pixels)"
+# A message box about the missing keyboard would come with the status line;
+# a second more is the margin for a loaded machine to show one.
 sleep 1
 only_main_window
 pass "no source: no message box; status line shows a ${a_width}-px red text"
