@@ -279,6 +279,18 @@ still_region() {
     fail "the screen's $geometry did not keep still and painted for two takes in 20 s"
 }
 
+# wait_region_changed OUT BEFORE X Y W H: still_region takes of the region
+# until one differs from the take BEFORE (a new picture, painted), within 20 s.
+wait_region_changed() {
+    local out=$1 before=$2 deadline=$((SECONDS + 20))
+    shift 2
+    while :; do
+        still_region "$out" "$@"
+        cmp -s "$out" "$before" || return 0
+        ((SECONDS < deadline)) || fail "the screen's ${3}x${4}+${1}+${2} still showed its old picture after 20 s"
+    done
+}
+
 # wait_port NAME [TIMEOUT_S]: until the JACK port NAME exists.
 wait_port() {
     local name=$1 timeout=${2:-20} deadline

@@ -334,12 +334,7 @@ xdotool mousemove --sync $((CLIENT_X + START_BUTTON[0] + START_BUTTON[2] / 2)) \
     $((CLIENT_Y + START_BUTTON[1] + START_BUTTON[3] / 2)) click 1 || fail "xdotool click failed"
 # The first note comes 200 ms after the start; it stays up for 4 s, the start
 # value, which is the time the press below has to be judged in.
-deadline=$((SECONDS + 20))
-while :; do
-    still_region "$SHOTS/staff.ppm" "$staff_x" "$staff_y" "${STAFF[2]}" "${STAFF[3]}"
-    cmp -s "$SHOTS/staff.ppm" "$SHOTS/staff-idle.ppm" || break
-    ((SECONDS < deadline)) || fail "the staff slot still showed its idle picture 20 s after the start"
-done
+wait_region_changed "$SHOTS/staff.ppm" "$SHOTS/staff-idle.ppm" "$staff_x" "$staff_y" "${STAFF[2]}" "${STAFF[3]}"
 screenshot "$SHOTS/run-started.png"
 # An ordinary keyboard's press, at a velocity other than 127: judged right or
 # wrong, one of the counts turns. The mark shows for 200 ms only: a few quick

@@ -263,12 +263,7 @@ shown_picture() {
 ### A right answer: the note on the staff, read from the screen and clicked
 # while it is up (2 s; reading it takes a few hundred ms), shows the green
 # mark and turns the score from 0 to 1.
-deadline=$((SECONDS + 20))
-while :; do
-    still_region "$E2E_ROOT/staff.ppm" "$sx" "$sy" "$sw" "$sh"
-    cmp -s "$E2E_ROOT/staff.ppm" "$E2E_ROOT/staff-idle.ppm" || break
-    ((SECONDS < deadline)) || fail "the staff slot still showed its idle picture 20 s after the start"
-done
+wait_region_changed "$E2E_ROOT/staff.ppm" "$E2E_ROOT/staff-idle.ppm" "$sx" "$sy" "$sw" "$sh"
 seen_at=$EPOCHREALTIME
 keep_artifact "$E2E_ROOT/staff.ppm" practice_run-staff.ppm
 read -r picture nearest next_nearest <<<"$(shown_picture "$E2E_ROOT/staff.ppm")"
