@@ -124,6 +124,11 @@ spawn() {
     E2E_PIDS+=("$SPAWNED_PID")
 }
 
+# Every JACK query of the tests: one that hangs, as while the server drops a
+# client that was killed, fails after 10 s for its loop to ask again, instead
+# of holding the test until its time limit.
+jack_lsp() { timeout 10 jack_lsp "$@"; }
+
 # A fresh folder under the test's temporary root.
 e2e_tmpdir() { mktemp -d "$E2E_ROOT/${1:-tmp}.XXXXXX"; }
 

@@ -74,7 +74,9 @@ done
 [[ -n $synth_ports ]] || { jack_lsp -t >&2; fail "no source: Notara has no audio port on the JACK server"; }
 pass "no source: the built-in synthesizer plays on JACK: $(tr '\n' ' ' <<<"$synth_ports")"
 
-e2e_stop_pid "$NOTARA_PID" 10
+# A clean exit leaves the server nothing to clean up; the sanitizers make it
+# slow on a loaded machine.
+e2e_stop_pid "$NOTARA_PID" 30
 for ((i = 0; i < 100; i++)); do
     jack_lsp 2>/dev/null | grep -q '^Notara' || break
     sleep 0.1
