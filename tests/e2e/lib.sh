@@ -127,6 +127,7 @@ spawn() {
 # Every JACK query of the tests: one that hangs, as while the server drops a
 # client that was killed, fails after 10 s for its loop to ask again, instead
 # of holding the test until its time limit.
+# shellcheck disable=SC2120 # the tests pass it arguments
 jack_lsp() { timeout 10 jack_lsp "$@"; }
 
 # A fresh folder under the test's temporary root.
@@ -244,6 +245,39 @@ crop_compare() {
 
 # less_than A B: floating-point A < B.
 less_than() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
+
+# Client-area rectangles of the main window: x y width height, read through
+# region's reference. The counts beside the staff, and the staff slot.
+# shellcheck disable=SC2034
+SCORE=(972 12 113 65)
+# shellcheck disable=SC2034
+WRONG=(972 84 113 65)
+# shellcheck disable=SC2034
+STAFF=(296 9 250 250)
+# Equal looks of a label score 0 here; a changed digit far more.
+SAME_LOOK=0.02
+
+# region NAME: "X Y W H" of the client rectangle NAME on the screen (CLIENT_X
+# and CLIENT_Y are the client area's top left).
+region() {
+    local -n r=$1
+    echo "$((CLIENT_X + r[0])) $((CLIENT_Y + r[1])) ${r[2]} ${r[3]}"
+}
+
+# crop SHOT NAME OUT: the client rectangle NAME of SHOT as its own picture.
+crop() {
+    local x y w h
+    read -r x y w h <<<"$(region "$2")"
+    convert "$1" -crop "${w}x${h}+${x}+${y}" +repage "$3" || fail "convert could not crop $1"
+}
+
+# look_differs SHOT NAME REFERENCE: the rectangle NAME of SHOT looks unlike REFERENCE.
+look_differs() {
+    local error x y w h
+    read -r x y w h <<<"$(region "$2")"
+    error=$(crop_compare "$1" "$x" "$y" "$w" "$h" "$3") || exit 1
+    ! less_than "$error" "$SAME_LOOK"
+}
 
 # still_screenshot OUT X Y W H: screenshots until two in a row are the same
 # and the W×H region at X,Y (the client area) is painted, not one colour; the

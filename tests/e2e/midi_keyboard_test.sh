@@ -305,36 +305,18 @@ mark_colours() {
         -format '%[fx:int(mean*w*h+0.5)]' info:) || fail "could not read $1"
     echo "$green $red"
 }
-# The counts beside the staff, and the staff slot, in client coordinates
-# (read through count_look's and count_changed's references).
-# shellcheck disable=SC2034
-SCORE=(972 12 113 65)
-# shellcheck disable=SC2034
-WRONG=(972 84 113 65)
-STAFF=(296 9 250 250)
-# count_look SHOT NAME OUT: the count NAME's rectangle of SHOT as a picture.
-count_look() {
-    local -n r=$2
-    convert "$1" -crop "${r[2]}x${r[3]}+$((CLIENT_X + r[0]))+$((CLIENT_Y + r[1]))" +repage "$3" \
-        || fail "could not crop $1"
-}
-# count_changed SHOT NAME REFERENCE: the count NAME no longer looks like REFERENCE.
-count_changed() {
-    local -n r=$2
-    ! less_than "$(crop_compare "$1" $((CLIENT_X + r[0])) $((CLIENT_Y + r[1])) "${r[2]}" "${r[3]}" "$3")" 0.02
-}
 screenshot "$SHOTS/before-run.png"
 read -r green red <<<"$(mark_colours "$SHOTS/before-run.png")"
 ((green < 20 && red < 20)) || fail "the mark's place already shows $green green and $red red pixels before the run"
-count_look "$SHOTS/before-run.png" SCORE "$SHOTS/score-0.png"
-count_look "$SHOTS/before-run.png" WRONG "$SHOTS/wrong-0.png"
-staff_x=$((CLIENT_X + STAFF[0])) staff_y=$((CLIENT_Y + STAFF[1]))
-still_region "$SHOTS/staff-idle.ppm" "$staff_x" "$staff_y" "${STAFF[2]}" "${STAFF[3]}"
+crop "$SHOTS/before-run.png" SCORE "$SHOTS/score-0.png"
+crop "$SHOTS/before-run.png" WRONG "$SHOTS/wrong-0.png"
+read -r sx sy sw sh <<<"$(region STAFF)"
+still_region "$SHOTS/staff-idle.ppm" "$sx" "$sy" "$sw" "$sh"
 xdotool mousemove --sync $((CLIENT_X + START_BUTTON[0] + START_BUTTON[2] / 2)) \
     $((CLIENT_Y + START_BUTTON[1] + START_BUTTON[3] / 2)) click 1 || fail "xdotool click failed"
 # The first note comes 200 ms after the start; it stays up for 4 s, the start
 # value, which is the time the press below has to be judged in.
-wait_region_changed "$SHOTS/staff.ppm" "$SHOTS/staff-idle.ppm" "$staff_x" "$staff_y" "${STAFF[2]}" "${STAFF[3]}"
+wait_region_changed "$SHOTS/staff.ppm" "$SHOTS/staff-idle.ppm" "$sx" "$sy" "$sw" "$sh"
 screenshot "$SHOTS/run-started.png"
 # An ordinary keyboard's press, at a velocity other than 127: judged right or
 # wrong, one of the counts turns. The mark shows for 200 ms only: a few quick
@@ -350,8 +332,8 @@ keys_cmd "80 3C 40"
 judged="$SHOTS/judged.png"
 deadline=$((SECONDS + 10))
 while screenshot "$judged"; do
-    count_changed "$judged" SCORE "$SHOTS/score-0.png" && { what="right: lblScore turned"; break; }
-    count_changed "$judged" WRONG "$SHOTS/wrong-0.png" && { what="wrong: lblWrong turned"; break; }
+    look_differs "$judged" SCORE "$SHOTS/score-0.png" && { what="right: lblScore turned"; break; }
+    look_differs "$judged" WRONG "$SHOTS/wrong-0.png" && { what="wrong: lblWrong turned"; break; }
     ((SECONDS < deadline)) || fail "neither count turned within 10 s of a MIDI press during the run"
     sleep 0.1
 done

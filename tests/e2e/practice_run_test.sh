@@ -13,25 +13,15 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 GS_CLIENT='Microsoft GS Wavetable Synth'
 CLIENT_HEIGHT=462
-# Client-area rectangles: x y width height (read through region's reference).
-# shellcheck disable=SC2034
-SCORE=(972 12 113 65)
-# shellcheck disable=SC2034
-WRONG=(972 84 113 65)
 MARK=(441 263 35 35)
 # shellcheck disable=SC2034
 START_BUTTON=(601 265 100 35)
 # The speed menu is the third in the menu bar; its items start with 2秒.
 SPEED_MENU_X=126
 SPEED_ITEMS=9
-# The staff slot, where the note's picture stands.
-# shellcheck disable=SC2034
-STAFF=(296 9 250 250)
 # Frames of the mark taken one after the other right after a click: the mark
 # only stays up for the 200 ms before the next note.
 MARK_FRAMES=8
-# Equal looks of a label score 0 here; a changed digit far more.
-SAME_LOOK=0.02
 
 need_tools Xvfb xdotool import convert compare jackd jack_lsp jack_midi_dump stdbuf
 export NOTARA_MIDI_API=jack NOTARA_AUDIO_DRIVER=jack
@@ -57,19 +47,6 @@ jack_lsp -c "$GS_CLIENT:input" 2>/dev/null | grep -q '^   Notara' \
     || { jack_lsp -c >&2; fail "Notara did not connect its output to '$GS_CLIENT:input'"; }
 pass "Notara's output goes to '$GS_CLIENT:input'"
 
-# region NAME: "X Y W H" of a client rectangle on the screen.
-region() {
-    local -n r=$1
-    echo "$((CLIENT_X + r[0])) $((CLIENT_Y + r[1])) ${r[2]} ${r[3]}"
-}
-
-# crop SHOT NAME OUT: the client rectangle NAME of SHOT as its own picture.
-crop() {
-    local x y w h
-    read -r x y w h <<<"$(region "$2")"
-    convert "$1" -crop "${w}x${h}+${x}+${y}" +repage "$3" || fail "convert could not crop $1"
-}
-
 # red_pixels SHOT NAME: the count of red text pixels in the client rectangle NAME.
 red_pixels() {
     local box x y w h
@@ -78,13 +55,6 @@ red_pixels() {
     echo "${box%% *}"
 }
 
-# look_differs SHOT NAME REFERENCE: the rectangle NAME of SHOT looks unlike REFERENCE.
-look_differs() {
-    local error x y w h
-    read -r x y w h <<<"$(region "$2")"
-    error=$(crop_compare "$1" "$x" "$y" "$w" "$h" "$3") || exit 1
-    ! less_than "$error" "$SAME_LOOK"
-}
 
 # The mouse rests outside the window so no button shows its hover picture.
 park_mouse() { xdotool mousemove 5 5; }
