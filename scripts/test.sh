@@ -3,8 +3,8 @@
 # with the tests that judge the program's own timing and the install checks,
 # ThreadSanitizer over the tests that start threads, and the sanitized build
 # (AddressSanitizer and UndefinedBehaviorSanitizer) with every other test and
-# the fuzz targets; the static checks run beside them at idle priority. Prints
-# the time each phase took.
+# the fuzz targets; the static checks run beside them. Prints the time each
+# phase took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,22 +31,37 @@ phase "build (plain)"
 scripts/build.sh plain-tests
 
 # cppcheck and clang-tidy need the plain tree's compile commands and
-# generated files, and nothing else: they take whatever CPU the builds and
-# tests leave, in a process group of their own so that a failing phase stops
-# them too (not a session of their own: the kernel would give a new session
-# an equal share of the CPU). Their report is printed at the end.
+# generated files, and nothing else. While the timed tests run, they take only
+# the CPU those leave (idle priority); then they start again at normal
+# priority, beside the sanitizer phases, since an idle one would starve while
+# another build keeps the machine busy. clang-tidy keeps what came out clean,
+# so the second run checks only the files the first did not finish. Each run
+# has a process group of its own, so that a failing phase stops it too; the
+# report is printed at the end.
 check_log=$(mktemp)
+check_pid=""
+start_checks() {
+    set -m
+    "$@" scripts/check.sh >"$check_log" 2>&1 &
+    check_pid=$!
+    set +m
+}
+stop_checks() {
+    [[ -n $check_pid ]] || return 0
+    kill -- -"$check_pid" 2>/dev/null || true
+    wait "$check_pid" 2>/dev/null || true
+}
+trap 'stop_checks; rm -f "$check_log"' EXIT
 check_start=$SECONDS
-set -m
-chrt --idle 0 scripts/check.sh >"$check_log" 2>&1 &
-check_pid=$!
-set +m
-trap 'kill -- -$check_pid 2>/dev/null || true; rm -f "$check_log"' EXIT
+start_checks chrt --idle 0
 
 # The end-to-end tests whose checks judge the program's timing, which the
 # sanitizers would slow, and the install checks.
 phase "tests (plain build)"
 ctest --test-dir "${NOTARA_BUILD_DIR:-build}" --output-on-failure -j "$jobs" -L 'e2e_timed|install'
+
+stop_checks
+start_checks
 
 # The tests that start threads under ThreadSanitizer.
 phase "build (thread sanitizer)"
