@@ -345,10 +345,15 @@ wait_port() {
 # busy with a build made the clients miss a cycle every few seconds, and more
 # than once a second in a flood, and a late client's MIDI is dropped by the
 # server; at 1024 none did in the same runs. NOTARA_E2E_JACK_PERIOD sets
-# another for a try.
+# another for a try. Where the user may schedule in real time (root, or a
+# member of the audio group with its limits), the server runs in real time as
+# it does on a learner's machine, and so do its clients' process threads: a
+# build at normal priority can then no longer make a cycle late.
 JACK_PERIOD_FRAMES=${NOTARA_E2E_JACK_PERIOD:-1024}
 spawn_jackd() {
-    spawn "$1" jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p "$JACK_PERIOD_FRAMES"
+    local realtime=--no-realtime
+    chrt --fifo 10 true 2>/dev/null && realtime=--realtime
+    spawn "$1" jackd "$realtime" -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p "$JACK_PERIOD_FRAMES"
 }
 
 # start_jack: a private JACK server with the dummy driver; exports
