@@ -62,7 +62,9 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_jobsChanged;
     std::deque<Job> m_jobs;        // guarded by m_mutex
-    bool m_writing = false;        // guarded by m_mutex
+    // True until the writer has opened the file and told of a refusal, so that
+    // waitForWrites() waits for that too.
+    bool m_writing = true;         // guarded by m_mutex
     bool m_closing = false;        // guarded by m_mutex
     QString m_stopNotice;          // guarded by m_mutex
     int m_finishedRuns = 0;        // guarded by m_mutex

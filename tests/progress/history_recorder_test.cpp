@@ -55,3 +55,16 @@ TEST_F(HistoryRecorderTest, ReportsARefusedFileOnce)
     EXPECT_TRUE(stopped.at(0).at(0).toString().contains(QStringLiteral("已损坏")));
     EXPECT_FALSE(recorder.isRecording());
 }
+
+// Nothing handed over yet, and the writer may still be opening the file:
+// waiting must still bring the refusal with the next events.
+TEST_F(HistoryRecorderTest, WaitingBringsARefusalBeforeAnythingIsHandedOver)
+{
+    writeGarbage(path());
+    HistoryRecorder recorder(path());
+    QSignalSpy stopped(&recorder, &HistoryRecorder::recordingStopped);
+    recorder.waitForWrites();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stopped.count(), 1);
+    EXPECT_FALSE(recorder.isRecording());
+}
