@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A practice run with 2 s per note, judged through what Notara sends: a JACK
+# A practice run with 5 s per note, judged through what Notara sends: a JACK
 # client named like the Windows GS synthesizer receives every byte. When a
 # note's time runs out Notara presses the right key itself (C0 00, B0 7B 00,
 # 90 nn 7F) and moves on 200 ms later. A click on the key of the note the staff
@@ -17,6 +17,11 @@ MARK=(441 263 35 35)
 # shellcheck disable=SC2034
 START_BUTTON=(601 265 100 35)
 # The speed menu is the third in the menu bar; its items start with 2秒.
+# 5秒 (the fourth) gives the test the time to see, read and click a note
+# on a machine busy with a build beside it, where seeing it alone took up to
+# 2 s; 4秒 is the start value.
+SPEED_S=5
+SPEED_ITEM=$((SPEED_S - 2))
 SPEED_MENU_X=126
 SPEED_ITEMS=9
 # Frames of the mark taken one after the other right after a click: the mark
@@ -77,7 +82,7 @@ wrong0_red=$(red_pixels "$IDLE" WRONG)
 ((score0_red > 0 && wrong0_red > 0)) || fail "the score labels show no red '0' ($score0_red and $wrong0_red red pixels)"
 note "idle: the '0' of lblScore has $score0_red red pixels, of lblWrong $wrong0_red"
 
-### 速度设置 → 2秒, with the mouse.
+### 速度设置 → 5秒, with the mouse.
 # open_speed_menu: clicks the menu title; sets MENU_X, MENU_Y, MENU_H, ITEM_H.
 open_speed_menu() {
     local id i
@@ -112,19 +117,19 @@ open_speed_menu
 ((MENU_X - WIN_X > SPEED_MENU_X - 80 && MENU_X - WIN_X < SPEED_MENU_X + 20 && ITEM_H >= 15 && ITEM_H <= 40)) \
     || fail "the popup at $MENU_X,$MENU_Y (${MENU_H} high) is not a speed menu under the third title"
 note "speed menu at $MENU_X,$MENU_Y, items ${ITEM_H} px high"
-xdotool mousemove $((MENU_X + 50)) $((MENU_Y + ITEM_H / 2)) click 1 || fail "xdotool click failed"
-wait_menu_closed "a click on 2秒"
-# The radio mark now stands at 2秒 and no longer at 4秒.
+xdotool mousemove $((MENU_X + 50)) $((MENU_Y + SPEED_ITEM * ITEM_H + ITEM_H / 2)) click 1 || fail "xdotool click failed"
+wait_menu_closed "a click on ${SPEED_S}秒"
+# The radio mark now stands at 5秒 and no longer at 4秒.
 open_speed_menu
 MENU_SHOT="$E2E_ROOT/speed-menu.png"
 screenshot "$MENU_SHOT"
 keep_artifact "$MENU_SHOT" practice_run-speed-menu.png
-mark_2s=$(ink_box "$MENU_SHOT" $((MENU_X + 2)) $((MENU_Y + 2)) 20 $((ITEM_H - 4)) dark) || exit 1
+mark_chosen=$(ink_box "$MENU_SHOT" $((MENU_X + 2)) $((MENU_Y + SPEED_ITEM * ITEM_H + 2)) 20 $((ITEM_H - 4)) dark) || exit 1
 mark_4s=$(ink_box "$MENU_SHOT" $((MENU_X + 2)) $((MENU_Y + 2 * ITEM_H + 2)) 20 $((ITEM_H - 4)) dark) || exit 1
 close_menu
-((${mark_2s%% *} > 0 && ${mark_4s%% *} == 0)) \
-    || fail "after a click on 2秒 the radio mark is not at 2秒 alone (2秒: ${mark_2s%% *}, 4秒: ${mark_4s%% *} dark pixels)"
-pass "速度设置 → 2秒 chosen with the mouse; the menu marks 2秒"
+((${mark_chosen%% *} > 0 && ${mark_4s%% *} == 0)) \
+    || fail "after a click on ${SPEED_S}秒 the radio mark is not at ${SPEED_S}秒 alone (${SPEED_S}秒: ${mark_chosen%% *}, 4秒: ${mark_4s%% *} dark pixels)"
+pass "速度设置 → ${SPEED_S}秒 chosen with the mouse; the menu marks ${SPEED_S}秒"
 
 ### The run.
 park_mouse
@@ -231,7 +236,7 @@ shown_picture() {
 }
 
 ### A right answer: the note on the staff, read from the screen and clicked
-# while it is up (2 s; reading it takes a few hundred ms), shows the green
+# while it is up (5 s; reading it takes a few hundred ms), shows the green
 # mark and turns the score from 0 to 1.
 wait_region_changed "$E2E_ROOT/staff.ppm" "$E2E_ROOT/staff-idle.ppm" "$sx" "$sy" "$sw" "$sh"
 seen_at=$EPOCHREALTIME
@@ -308,17 +313,17 @@ wrong_red=$(red_pixels "$WRONG_SHOT" WRONG)
 pass "a note left alone was pressed by the time-out, released, and lblWrong left its '0' ($wrong_red red pixels)"
 
 ### The time per note, measured where the test takes no pictures.
-# 2 s per note: from one time-out press to the next is the 200 ms move to the
-# next note plus 2 s (4 s, the start value, would give 4.2 s and more). The
+# 5 s per note: from one time-out press to the next is the 200 ms move to the
+# next note plus 5 s (4 s, the start value, would give 4.2 s). The
 # two presses measured have only one picture taken between them: pictures
 # of the whole screen hold up the X server, and with it the program's
 # painting and its timers.
 left_alone_press=$PRESS_WALL
 next_timeout "$((PRESS_LINE + 1))"
 interval=$(elapsed_ms "$left_alone_press" "$PRESS_WALL")
-((interval >= 1700 && interval < 3800)) \
-    || fail "two time-out presses came $interval ms apart, expected 2.2 s for 2 s per note"
-pass "a note lasted 2 s: time-out presses $interval ms apart"
+((interval >= SPEED_S * 1000 - 300 && interval < SPEED_S * 1000 + 1800)) \
+    || fail "two time-out presses came $interval ms apart, expected $((SPEED_S * 1000 + 200)) ms for ${SPEED_S} s per note"
+pass "a note lasted ${SPEED_S} s: time-out presses $interval ms apart"
 
 ### Stop with the button; the counts stay: neither goes back to '0' nor
 # changes afterwards. (A picture taken before the click would race the next
@@ -337,8 +342,8 @@ keep_artifact "$STOP_SHOT" practice_run-stopped.png
     || fail "the start/stop button does not show its start picture after the stop"
 look_differs "$STOP_SHOT" SCORE "$E2E_ROOT/score-0.png" || fail "lblScore went back to '0' when the run was stopped"
 look_differs "$STOP_SHOT" WRONG "$E2E_ROOT/wrong-0.png" || fail "lblWrong went back to '0' when the run was stopped"
-# A running drill would press a key within 2.2 s.
-sleep 3
+# A running drill would press a key within 5.2 s.
+sleep $((SPEED_S + 1))
 pressed=$(midi_dump_messages "$DUMP" "$stopped_at" | grep -c ' 90 ')
 ((pressed == 0)) || fail "$pressed notes were pressed after the stop: $(midi_dump_messages "$DUMP" "$stopped_at" | tr '\n' '|')"
 crop "$STOP_SHOT" SCORE "$E2E_ROOT/score-stopped.png"
