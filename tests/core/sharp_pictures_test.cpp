@@ -98,7 +98,9 @@ TEST(SharpPictures, TheEnglishDrawingHasItsOwn2x)
 }
 
 // What a 200% screen shows is the 2x drawing pixel for pixel, placed at the
-// picture's 1x position; at 100% the picture itself.
+// picture's 1x position; at 100% the picture itself. Compared as the screen
+// holds them, premultiplied: turning them back is rounded differently by
+// Qt's code for each kind of CPU (one step off in a few pixels on AVX-512).
 TEST(SharpPictures, DrawingPlacesThePictureAtItsLogicalSize)
 {
     const QImage picture = loadImageResource(QStringLiteral("UI"), QStringLiteral("RIGHT_NORMAL"));
@@ -112,9 +114,10 @@ TEST(SharpPictures, DrawingPlacesThePictureAtItsLogicalSize)
             QPainter painter(&screen);
             notara::drawPicture(painter, QPointF(10, 10), picture);
         }
-        const QImage expected = ratio == 1.0 ? argb(picture) : embedded(":/UI/RIGHT_NORMAL@2x");
+        const QImage expected = (ratio == 1.0 ? argb(picture) : embedded(":/UI/RIGHT_NORMAL@2x"))
+                                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
         const QRect placed(QPoint(10, 10) * ratio, expected.size());
-        EXPECT_EQ(argb(screen.copy(placed)), expected);
+        EXPECT_EQ(screen.copy(placed), expected);
         EXPECT_EQ(argb(screen.copy(0, 0, int(10 * ratio), int(10 * ratio))).pixel(0, 0), 0u);
     }
 }
