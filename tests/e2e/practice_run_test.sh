@@ -314,13 +314,16 @@ pass "a note left alone was pressed by the time-out, released, and lblWrong left
 
 ### The time per note, measured where the test takes no pictures.
 # 5 s per note: from one time-out press to the next is the 200 ms move to the
-# next note plus 5 s (4 s, the start value, would give 4.2 s). The
-# two presses measured have only one picture taken between them: pictures
-# of the whole screen hold up the X server, and with it the program's
-# painting and its timers.
-left_alone_press=$PRESS_WALL
+# next note plus 5 s (4 s, the start value, would give 4.2 s). Both presses
+# are waited for from before they come: a press that was already in the dump
+# when the wait began would be timed when the test got there, which on a
+# loaded machine was seconds late. No picture is taken between them:
+# pictures of the whole screen hold up the X server, and with it the
+# program's painting and its timers.
+next_timeout "$(($(dump_lines) + 1))"
+first_press=$PRESS_WALL
 next_timeout "$((PRESS_LINE + 1))"
-interval=$(elapsed_ms "$left_alone_press" "$PRESS_WALL")
+interval=$(elapsed_ms "$first_press" "$PRESS_WALL")
 ((interval >= SPEED_S * 1000 - 300 && interval < SPEED_S * 1000 + 1800)) \
     || fail "two time-out presses came $interval ms apart, expected $((SPEED_S * 1000 + 200)) ms for ${SPEED_S} s per note"
 pass "a note lasted ${SPEED_S} s: time-out presses $interval ms apart"
