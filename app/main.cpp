@@ -1,5 +1,6 @@
 // Notara: a drill for reading staff notation.
 #include "app/ApplicationTitle.h"
+#include "app/CommandLine.h"
 #include "app/Dialogs.h"
 #include "app/FontWarmUp.h"
 #include "app/InstanceGuard.h"
@@ -11,42 +12,8 @@
 #include "core/Translations.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QScopeGuard>
 #include <memory>
-
-namespace {
-
-// --help and --version answer on the terminal and end the program; every other
-// argument is ignored, as it always was. A plain start parses nothing.
-void answerCommandLine(int argc, char* argv[])
-{
-    if (argc < 2)
-        return;
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("A drill for reading staff notation.\n"
-                       "Its settings (Notara.ini) and key map (keymap.conf) are kept beside the\n"
-                       "program when its folder is writable, otherwise in ~/.config/Notara/."));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
-    // Unknown options are no error here.
-    parser.parse(arguments);
-    const bool wantsHelp = parser.isSet(help) || parser.isSet(QStringLiteral("help-all"));
-    if (!wantsHelp && !parser.isSet(version))
-        return;
-    // The parser prints and exits through the application object; no display
-    // is needed for that.
-    const QCoreApplication terminal(argc, argv);
-    if (wantsHelp)
-        parser.showHelp();
-    parser.showVersion();
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
