@@ -1,7 +1,7 @@
 #include "progress/ProgressChart.h"
 
 #include <QChart>
-#include <QDateTimeAxis>
+#include <QCategoryAxis>
 #include <QLineSeries>
 #include <QValueAxis>
 #include <algorithm>
@@ -13,7 +13,7 @@ ProgressChart::ProgressChart(QWidget* parent)
     : QChartView(parent)
     , m_score(new QLineSeries)
     , m_time(new QLineSeries)
-    , m_days(new QDateTimeAxis)
+    , m_days(new QCategoryAxis)
     , m_percent(new QValueAxis)
     , m_seconds(new QValueAxis)
 {
@@ -31,8 +31,7 @@ ProgressChart::ProgressChart(QWidget* parent)
     chart->addSeries(m_score);
     chart->addSeries(m_time);
 
-    m_days->setFormat(QStringLiteral("M/d"));
-    m_days->setTickCount(8);
+    m_days->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     m_percent->setRange(0, 100);
     m_percent->setTickCount(5);
     m_seconds->setTickCount(5);
@@ -75,13 +74,37 @@ void ProgressChart::setRuns(const std::vector<RunPoint>& runs)
 
     // Whole days from midnight, one tick on each day or on every few days, so
     // no date shows twice; the two value axes share their five grid lines.
-    QDate first = runs.empty() ? QDate::currentDate().addDays(-7) : runs.front().endedAt.date();
-    const QDate last = runs.empty() ? QDate::currentDate() : runs.back().endedAt.date();
+    // Each tick sits on its own day's local midnight rather than at an even
+    // share of the span: a day that changes daylight saving time lasts 23 or
+    // 25 hours, and evenly spaced ticks would drift off midnight across it,
+    // showing one date twice and leaving out the next.
+    const QDate first = runs.empty() ? QDate::currentDate().addDays(-7) : runs.front().endedAt.toLocalTime().date();
+    const QDate last = runs.empty() ? QDate::currentDate() : runs.back().endedAt.toLocalTime().date();
     const qint64 days = std::max<qint64>(1, first.daysTo(last) + 1);
     const qint64 step = (days + 6) / 7;
     const qint64 ticks = (days + step - 1) / step;
-    m_days->setTickCount(int(ticks) + 1);
-    m_days->setRange(first.startOfDay(), first.addDays(ticks * step).startOfDay());
+    std::vector<QDate> tickDays;
+    for (qint64 i = 0; i <= ticks; ++i)
+        tickDays.push_back(first.addDays(i * step));
+    // The axis keeps one tick per distinct label, so over years the month
+    // and day alone could drop a tick; then every label carries its year.
+    QStringList labels;
+    for (const QDate& day : tickDays)
+        labels.append(chart()->locale().toString(day, QStringLiteral("M/d")));
+    if (QStringList(labels).removeDuplicates() > 0) {
+        labels.clear();
+        for (const QDate& day : tickDays)
+            labels.append(chart()->locale().toString(day, QStringLiteral("yyyy/M/d")));
+    }
+    for (const QString& label : m_days->categoriesLabels())
+        m_days->remove(label);
+    const qreal start = qreal(tickDays.front().startOfDay().toMSecsSinceEpoch());
+    m_days->setStartValue(start);
+    // The first category is empty, ending where it starts, so that the first
+    // day is labelled on the left edge like every other day on its midnight.
+    for (std::size_t i = 0; i < tickDays.size(); ++i)
+        m_days->append(labels[qsizetype(i)], qreal(tickDays[i].startOfDay().toMSecsSinceEpoch()));
+    m_days->setRange(start, qreal(tickDays.back().startOfDay().toMSecsSinceEpoch()));
     m_seconds->setRange(0, std::max(4.0, 4.0 * std::ceil(slowest / 4.0)));
 }
 

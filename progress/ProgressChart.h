@@ -5,7 +5,7 @@
 #include <QChartView>
 #include <vector>
 
-class QDateTimeAxis;
+class QCategoryAxis;
 class QLineSeries;
 class QScatterSeries;
 class QValueAxis;
@@ -26,7 +26,7 @@ public:
 private:
     QLineSeries* m_score;
     QLineSeries* m_time;
-    QDateTimeAxis* m_days;
+    QCategoryAxis* m_days;
     QValueAxis* m_percent;
     QValueAxis* m_seconds;
 };

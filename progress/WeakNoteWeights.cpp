@@ -77,15 +77,40 @@ drill::Target pickWeakNote(const NoteStatsTable& stats, drill::RandomSource& ran
 
 std::vector<NoteStats> weakestNotes(const NoteStatsTable& stats, int count, int minimumAnswers)
 {
+    std::vector<const NoteStats*> proven;
+    for (const NoteStats& entry : stats) {
+        if (entry.answers >= std::max(minimumAnswers, 1))
+            proven.push_back(&entry);
+    }
+    if (proven.empty())
+        return {};
+
+    // The learner's typical note: the middle of the proven notes' accuracies
+    // and of their median times. Accuracies are compared by cross-multiplying
+    // the counts, so a note exactly at the typical accuracy is never below it
+    // through rounding.
+    std::vector<const NoteStats*> byAccuracy = proven;
+    const auto middle = byAccuracy.begin() + static_cast<long>((byAccuracy.size() - 1) / 2);
+    std::nth_element(byAccuracy.begin(), middle, byAccuracy.end(), [](const NoteStats* a, const NoteStats* b) {
+        return qint64(a->right) * b->answers < qint64(b->right) * a->answers;
+    });
+    const NoteStats& typical = **middle;
+    std::vector<int> medians;
+    for (const NoteStats* entry : proven)
+        medians.push_back(entry->medianMs);
+    const int typicalMs = median(medians);
+
     const int overall = overallMedian(stats);
     std::vector<std::pair<int, NoteStats>> ranked;
-    for (const NoteStats& entry : stats) {
-        if (entry.answers < std::max(minimumAnswers, 1))
-            continue;
-        const bool slow = overall > 0 && entry.medianMs > overall;
-        if (entry.right == entry.answers && !slow)
-            continue;
-        ranked.emplace_back(weightOf(entry, overall), entry);
+    for (const NoteStats* entry : proven) {
+        const bool lessAccurate = qint64(entry->right) * typical.answers < qint64(typical.right) * entry->answers;
+        // A note's median over its last twenty answers strays from the
+        // learner's usual time by up to about a tenth through chance alone, so
+        // only more than a fifth over the typical time counts as slow: a note
+        // answered at the usual pace is never listed for its time.
+        const bool slow = typicalMs > 0 && qint64(entry->medianMs) * 5 > qint64(typicalMs) * 6;
+        if (lessAccurate || slow)
+            ranked.emplace_back(weightOf(*entry, overall), *entry);
     }
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });

@@ -46,8 +46,11 @@ drill::Target pickWeakNote(const NoteStatsTable& stats, drill::RandomSource& ran
 int drawWeighted(const NoteWeights& weights, drill::RandomSource& random);
 
 // The notes that the learner finds hardest, hardest first: at most `count`
-// notes with at least `minimumAnswers` recent answers and at least one of
-// them wrong or slow, ranked by weight.
+// notes with at least `minimumAnswers` recent answers that are weak against
+// the learner's own typical note among those, ranked by weight. A note is
+// weak when its accuracy is below the middle of the notes' accuracies or its
+// median time more than 20 % over the middle of their median times; when no
+// note is, the list is empty.
 std::vector<NoteStats> weakestNotes(const NoteStatsTable& stats, int count = 10, int minimumAnswers = 3);
 
 } // namespace notara::progress

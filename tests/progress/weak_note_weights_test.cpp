@@ -111,3 +111,37 @@ TEST(WeakestNotes, RanksTheWeakFirstAndLeavesOutTheUnprovenAndTheMastered)
     EXPECT_EQ(weakest[2].note, 42);
     EXPECT_EQ(weakestNotes(stats, 2, 3).size(), 2u);
 }
+
+TEST(WeakestNotes, ListsOnlyNotesWeakerThanTheLearnersTypicalNote)
+{
+    struct Case {
+        const char* name;
+        int usualRight;                  // of 20, for every note not changed
+        std::vector<NoteStats> changed;
+        std::vector<int> expected;       // hardest first
+    };
+    const Case rows[] = {
+        {"one note always missed", 20, {{50, 20, 0, 4000, 150}}, {50}},
+        {"every note right at the usual pace", 20, {}, {}},
+        {"a little slower than usual", 20, {{50, 20, 20, 940, 150}}, {}},
+        {"clearly slower than usual", 20, {{50, 20, 20, 1200, 150}}, {50}},
+        {"wrong once where every other note is right", 20, {{50, 20, 19, 800, 150}}, {50}},
+        {"at the learner's usual accuracy", 18, {{50, 20, 19, 800, 150}}, {}},
+        {"below the learner's usual accuracy", 18,
+         {{50, 20, 16, 800, 150}, {51, 20, 17, 800, 151}, {52, 20, 20, 700, 152}}, {50, 51}},
+        {"too few answers to tell", 20, {{50, 2, 0, 4000, 150}}, {}},
+    };
+    for (const Case& row : rows) {
+        // Right at the usual pace, each note's median a little off the
+        // middle one as real answers are: 0.76 s to 0.84 s.
+        NoteStatsTable stats;
+        for (int i = 0; i < drill::KeyCount; ++i)
+            stats[i] = {drill::LowestNote + i, 20, row.usualRight, 760 + (i * 37) % 81, 100 + drill::LowestNote + i};
+        for (const NoteStats& entry : row.changed)
+            of(stats, entry.note) = entry;
+        std::vector<int> listed;
+        for (const NoteStats& entry : weakestNotes(stats, 10, 3))
+            listed.push_back(entry.note);
+        EXPECT_EQ(listed, row.expected) << row.name;
+    }
+}
