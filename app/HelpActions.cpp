@@ -55,4 +55,9 @@ void HelpActions::listenForUpdateNotice(const QString& serverName)
     m_updateNotice->listen();
 }
 
+void HelpActions::stopListeningForUpdateNotice()
+{
+    m_updateNotice.reset();
+}
+
 } // namespace notara::app

@@ -36,6 +36,9 @@ public:
 
     // From now on other programs may send the notice.
     void listenForUpdateNotice(const QString& serverName);
+    // Frees the name for the next copy of Notara, which may start as soon as
+    // this one gives up its instance lock.
+    void stopListeningForUpdateNotice();
 
     AboutDialog* aboutDialog() const { return m_about.get(); }
 

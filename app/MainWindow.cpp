@@ -136,7 +136,7 @@ void MainWindow::connectCommands()
     connect(m_panel->nameSlot(), &drill::PictureBox::clicked, this, [this] { guarded([&] { m_help->openShopItem(); }); });
 
     // The keys.
-    m_piano->setJudge([this](int note) { m_run->judge(note); });
+    m_piano->setJudge([this](int note, drill::AnswerInput input) { m_run->judge(note, input); });
     m_piano->setBeforePress([this] { m_computerKeys->sendPendingReleases(); });
     onTimeout(m_piano->keyNameSlideTimer(), [this] { m_piano->onKeyNameSlideTick(); });
     connect(m_piano, &keyboard::PianoKeyboard::heightRequested, this, &MainWindow::setWindowHeight);

@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/Dialogs.h"
 #include "app/FontWarmUp.h"
+#include "app/HelpActions.h"
 #include "app/InstanceGuard.h"
 #include "app/Platform.h"
 #include "app/TerminationSignals.h"
@@ -50,7 +51,9 @@ int main(int argc, char* argv[])
     const int result = app.exec();
 
     // The lock goes before the window, so a new copy may start while this
-    // one still writes its settings.
+    // one still writes its settings; the update notice's name goes first, so
+    // that copy can take it.
+    form->helpActions().stopListeningForUpdateNotice();
     guard.release();
     form.reset();
     return result;

@@ -59,7 +59,7 @@ void BM_TurnWithRecording(benchmark::State& state)
 {
     QTemporaryDir dir;
     progress::HistoryRecorder recorder(dir.filePath(QStringLiteral("history.sqlite")));
-    recorder.startRun({QDateTime::currentDateTime(), 0, 4, progress::AnswerInput::Mouse});
+    recorder.startRun({QDateTime::currentDateTime(), 0, 4});
     drill::MersenneRandom random(7);
     for (auto _ : state) {
         recorder.recordAnswer(answerTo(turn(random)));
@@ -76,7 +76,7 @@ void BM_HandAnswerToRecorder(benchmark::State& state)
 {
     QTemporaryDir dir;
     progress::HistoryRecorder recorder(dir.filePath(QStringLiteral("history.sqlite")));
-    recorder.startRun({QDateTime::currentDateTime(), 0, 4, progress::AnswerInput::Mouse});
+    recorder.startRun({QDateTime::currentDateTime(), 0, 4});
     const progress::AnswerRecord answer = answerTo({60, 160});
     for (auto _ : state) {
         recorder.recordAnswer(answer);
@@ -92,7 +92,7 @@ void BM_TurnWritingOnItsOwnThread(benchmark::State& state)
 {
     QTemporaryDir dir;
     progress::HistoryDatabase db(dir.filePath(QStringLiteral("history.sqlite")));
-    db.startRun({QDateTime::currentDateTime(), 0, 4, progress::AnswerInput::Mouse});
+    db.startRun({QDateTime::currentDateTime(), 0, 4});
     drill::MersenneRandom random(7);
     for (auto _ : state)
         db.recordAnswer(answerTo(turn(random)));
@@ -104,7 +104,7 @@ void BM_RecordAnswer(benchmark::State& state)
 {
     QTemporaryDir dir;
     progress::HistoryDatabase db(dir.filePath(QStringLiteral("history.sqlite")));
-    db.startRun({QDateTime::currentDateTime(), 0, 4, progress::AnswerInput::Mouse});
+    db.startRun({QDateTime::currentDateTime(), 0, 4});
     const progress::AnswerRecord answer = answerTo({60, 160});
     for (auto _ : state)
         db.recordAnswer(answer);

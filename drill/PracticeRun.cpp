@@ -85,7 +85,7 @@ void PracticeRun::nextTarget()
     m_state.targetPicture = target.picture;
 }
 
-void PracticeRun::judge(int note)
+void PracticeRun::judge(int note, AnswerInput input)
 {
     if (!m_state.practising) {
         if (isKeyboardNote(note))
@@ -94,7 +94,7 @@ void PracticeRun::judge(int note)
     }
     m_state.answeredNote = note;
     if (m_observer)
-        m_observer->keyAnswered(note);
+        m_observer->keyAnswered(note, input);
     const bool right = m_state.answeredNote == m_state.targetNote;
     if (right) {
         ++m_state.rightCount;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drill/AnswerInput.h"
 #include "drill/NotePicker.h"
 
 #include <functional>
@@ -44,8 +45,8 @@ public:
     virtual ~RunObserver() = default;
     virtual void runStarted() = 0;
     virtual void noteShown(int note, int picture) = 0;
-    // A key judged while the note shows.
-    virtual void keyAnswered(int note) = 0;
+    // A key judged while the note shows, and how it was given.
+    virtual void keyAnswered(int note, AnswerInput input) = 0;
     // The turn of this target ends; answered is the last key judged, 0 for none.
     virtual void turnClosed(int note, int picture, int answered) = 0;
     // Before the counts are cleared; completed when the last turn was played.
@@ -70,8 +71,9 @@ public:
     void toggle();
     void reset();
     void nextTarget();
-    // The judge: every key click comes here with the key's note.
-    void judge(int note);
+    // The judge: every key click, and every MIDI keyboard press during a run,
+    // comes here with the key's note and how it was given.
+    void judge(int note, AnswerInput input);
     void onAnswerTimeout();
     void onAdvance();
     void setSpeed(int seconds);

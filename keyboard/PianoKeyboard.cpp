@@ -103,8 +103,9 @@ void PianoKeyboard::onKeyMouseMove(QObject*, ShiftState, int, int)
 
 void PianoKeyboard::onKeyClicked(QObject* sender)
 {
-    if (auto* pianoKey = qobject_cast<PianoKey*>(sender))
-        judgeKey(pianoKey->tag());
+    auto* pianoKey = qobject_cast<PianoKey*>(sender);
+    if (m_judge && pianoKey)
+        m_judge(pianoKey->tag(), drill::AnswerInput::Mouse);
 }
 
 void PianoKeyboard::showKeyAtRest(PianoKey* pianoKey)
@@ -129,7 +130,7 @@ void PianoKeyboard::releaseKey(int note)
 void PianoKeyboard::judgeKey(int note)
 {
     if (m_judge && key(note))
-        m_judge(note);
+        m_judge(note, drill::AnswerInput::Midi);
 }
 
 void PianoKeyboard::toggleKeyNames()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ErrorReporter.h"
+#include "drill/AnswerInput.h"
 #include "keyboard/OnScreenKeyboard.h"
 #include "keyboard/PictureButton.h"
 #include "midi/MidiKeyboardInput.h"
@@ -42,8 +43,10 @@ public:
     PianoKey* key(int note) const { return m_keys.key(note); }
     const OnScreenKeyboard& keys() const { return m_keys; }
 
-    // A clicked key, or a MIDI key pressed during a run, is judged by this.
-    void setJudge(std::function<void(int note)> judge) { m_judge = std::move(judge); }
+    // A clicked key, or a MIDI key pressed during a run, is judged by this,
+    // with how it was played.
+    using Judge = std::function<void(int note, drill::AnswerInput input)>;
+    void setJudge(Judge judge) { m_judge = std::move(judge); }
     // Runs before any press draws or sounds.
     void setBeforePress(std::function<void()> hook) { m_beforePress = std::move(hook); }
 
@@ -57,6 +60,7 @@ public:
     // How everything but the mouse presses a key: as a left press on it.
     void pressKey(int note) override;
     void releaseKey(int note) override;
+    // A MIDI keyboard's press during a run.
     void judgeKey(int note) override;
 
     void toggleKeyNames();
@@ -84,7 +88,7 @@ private:
     double m_lastPaint = 0;
     double m_paintCost = 0;
     bool m_paintedLastTick = false;
-    std::function<void(int)> m_judge;
+    Judge m_judge;
     std::function<void()> m_beforePress;
 };
 

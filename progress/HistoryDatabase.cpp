@@ -39,8 +39,14 @@ QString uniqueConnectionName()
 } // namespace
 
 HistoryDatabase::HistoryDatabase(const QString& path, QObject* parent)
+    : HistoryDatabase(path, DefaultBusyTimeout, parent)
+{
+}
+
+HistoryDatabase::HistoryDatabase(const QString& path, std::chrono::milliseconds busyTimeout, QObject* parent)
     : QObject(parent)
     , m_path(path)
+    , m_busyTimeout(busyTimeout)
     , m_connection(uniqueConnectionName())
 {
     open();
@@ -78,8 +84,9 @@ bool HistoryDatabase::open()
 
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_path);
-    // A writer elsewhere must not hold the window: a busy file is reported at once.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+    // Writes run on a thread of their own, so waiting for a lock costs the
+    // window nothing.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeout.count()));
     if (!db.open()) {
         failFromSql(db.lastError());
         return false;
@@ -181,18 +188,14 @@ bool HistoryDatabase::closeDanglingRuns()
         runs.emplace_back(query.value(0).toLongLong(), query.value(1).toLongLong());
     for (const auto& [run, startedAt] : runs) {
         QSqlQuery answers(db);
-        if (!execPrepared(answers, QStringLiteral(
-                "SELECT count(*), coalesce(max(answered_at), ?), coalesce(sum(outcome = 'right'), 0)"
-                " FROM answers WHERE run_id = ?"), {startedAt, run})
+        if (!execPrepared(answers, QStringLiteral("SELECT coalesce(max(answered_at), ?) FROM answers WHERE run_id = ?"),
+                          {startedAt, run})
             || !answers.next()) {
             failFromSql(answers.lastError());
             return false;
         }
         RunEnd end;
-        const int count = answers.value(0).toInt();
-        end.endedAt = QDateTime::fromMSecsSinceEpoch(answers.value(1).toLongLong());
-        end.rightCount = answers.value(2).toInt();
-        end.wrongCount = count - end.rightCount;
+        end.endedAt = QDateTime::fromMSecsSinceEpoch(answers.value(0).toLongLong());
         if (!closeRun(run, end))
             return false;
     }
@@ -206,7 +209,7 @@ qint64 HistoryDatabase::startRun(const RunStart& run)
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     if (!execPrepared(query, QStringLiteral(
             "INSERT INTO runs (started_at, chapter, seconds_per_note, input) VALUES (?, ?, ?, ?)"),
-            {run.startedAt.toMSecsSinceEpoch(), run.chapter, run.secondsPerNote, inputName(run.input)})) {
+            {run.startedAt.toMSecsSinceEpoch(), run.chapter, run.secondsPerNote, QLatin1String(NoInputName)})) {
         failFromSql(query.lastError());
         return -1;
     }
@@ -225,7 +228,7 @@ bool HistoryDatabase::recordAnswer(const AnswerRecord& answer)
     m_insertAnswer->addBindValue(answer.answeredNote > 0 ? QVariant(answer.answeredNote) : QVariant());
     m_insertAnswer->addBindValue(outcomeName(answer.outcome));
     m_insertAnswer->addBindValue(std::max(0, answer.responseMs));
-    m_insertAnswer->addBindValue(inputName(answer.input));
+    m_insertAnswer->addBindValue(answer.input ? QVariant(inputName(*answer.input)) : QVariant());
     if (!m_insertAnswer->exec()) {
         failFromSql(m_insertAnswer->lastError());
         return false;
@@ -257,8 +260,9 @@ bool HistoryDatabase::closeRun(qint64 run, const RunEnd& end)
 
     QSqlQuery query(db);
     if (!execPrepared(query, QStringLiteral(
-            "UPDATE runs SET ended_at = ?, right_count = ?, wrong_count = ?, completed = ?, median_ms = ? WHERE id = ?"),
-            {end.endedAt.toMSecsSinceEpoch(), end.rightCount, end.wrongCount, end.completed ? 1 : 0,
+            "UPDATE runs SET ended_at = ?, completed = ?, median_ms = ?, %1, %2 WHERE id = ?")
+            .arg(QLatin1String(RunCountsFromAnswers), QLatin1String(RunInputFromAnswers)),
+            {end.endedAt.toMSecsSinceEpoch(), end.completed ? 1 : 0,
              values.empty() ? QVariant() : QVariant(median(values)), run})) {
         failFromSql(query.lastError());
         return false;

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSqlQuery>
 #include <QString>
+#include <chrono>
 #include <memory>
 
 class QSqlError;
@@ -29,7 +30,13 @@ class HistoryDatabase : public QObject {
     Q_OBJECT
 
 public:
+    // How long a write waits for another connection's lock, such as a copy
+    // of Notara that is closing the file as this one starts, before the file
+    // counts as written by another program.
+    static constexpr std::chrono::milliseconds DefaultBusyTimeout{5000};
+
     explicit HistoryDatabase(const QString& path, QObject* parent = nullptr);
+    HistoryDatabase(const QString& path, std::chrono::milliseconds busyTimeout, QObject* parent = nullptr);
     ~HistoryDatabase() override;
 
     // history.sqlite in the user's data folder (AppDataLocation, which
@@ -65,6 +72,7 @@ private:
     void failFromSql(const QSqlError& error);
 
     QString m_path;
+    std::chrono::milliseconds m_busyTimeout;
     QString m_connection;
     QString m_error;
     qint64 m_run = -1;

@@ -66,6 +66,11 @@ HistoryQueries::~HistoryQueries()
     QSqlDatabase::removeDatabase(m_connection);
 }
 
+bool HistoryQueries::isOpen() const
+{
+    return QSqlDatabase::database(m_connection, false).isOpen();
+}
+
 NoteStatsTable HistoryQueries::noteStats(const HistoryFilter& filter) const
 {
     NoteStatsTable stats;

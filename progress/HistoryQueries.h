@@ -46,6 +46,10 @@ public:
     HistoryQueries(const HistoryQueries&) = delete;
     HistoryQueries& operator=(const HistoryQueries&) = delete;
 
+    // False while the file did not exist or could not be read when this
+    // object was made: every query then reads as empty.
+    bool isOpen() const;
+
     // Index i holds note 36 + i, over its latest RecentAnswersPerNote answers
     // within the filter.
     NoteStatsTable noteStats(const HistoryFilter& filter) const;

@@ -71,6 +71,37 @@ bool addRunMedians(QSqlDatabase& db, QString& error)
     return flush();
 }
 
+// A time-out is answered by nobody, so an answer's input may be empty; SQLite
+// changes a column's check only by copying the table. Older files stored a
+// time-out with the input of the note before: those are emptied, while a
+// MIDI answer stored as "mouse" cannot be told from a click and stays. Their
+// runs' counts were the window's counters, which count every right click;
+// they are counted again from the answers, one per turn.
+bool answerTurnsByTheirSource(QSqlDatabase& db, QString& error)
+{
+    return execAll(db, {
+        QStringLiteral(
+            "CREATE TABLE answers_by_source ("
+            " id INTEGER PRIMARY KEY,"
+            " run_id INTEGER NOT NULL REFERENCES runs(id),"
+            " answered_at INTEGER NOT NULL,"
+            " note INTEGER NOT NULL CHECK (note BETWEEN 36 AND 96),"
+            " picture INTEGER NOT NULL,"
+            " answered_note INTEGER,"
+            " outcome TEXT NOT NULL CHECK (outcome IN ('right', 'wrong', 'timeout')),"
+            " response_ms INTEGER NOT NULL,"
+            " input TEXT CHECK (input IS NULL OR input IN ('mouse', 'keyboard', 'midi')))"),
+        QStringLiteral(
+            "INSERT INTO answers_by_source SELECT id, run_id, answered_at, note, picture, answered_note, outcome,"
+            " response_ms, CASE WHEN outcome = 'timeout' THEN NULL ELSE input END FROM answers"),
+        QStringLiteral("DROP TABLE answers"),
+        QStringLiteral("ALTER TABLE answers_by_source RENAME TO answers"),
+        QStringLiteral("CREATE INDEX answers_by_note ON answers(note, answered_at)"),
+        QStringLiteral("CREATE INDEX answers_by_run ON answers(run_id)"),
+        QStringLiteral("UPDATE runs SET %1").arg(QLatin1String(RunCountsFromAnswers)),
+    }, error);
+}
+
 } // namespace
 
 QStringList firstVersionStatements()
@@ -106,6 +137,7 @@ const std::vector<SchemaStep>& schemaSteps()
     static const std::vector<SchemaStep> steps = {
         {1, createTables},
         {2, addRunMedians},
+        {3, answerTurnsByTheirSource},
     };
     return steps;
 }

@@ -18,6 +18,16 @@ struct SchemaStep {
 const std::vector<SchemaStep>& schemaSteps();
 int currentSchemaVersion();
 
+// SET clauses of an UPDATE of runs: a run's counts, one per turn (right when
+// its last key was the target), and the input its answers were given with
+// ("mixed" for more than one, "none" for none), from its answers.
+inline constexpr char RunCountsFromAnswers[] =
+    "right_count = (SELECT count(*) FROM answers a WHERE a.run_id = runs.id AND a.outcome = 'right'),"
+    " wrong_count = (SELECT count(*) FROM answers a WHERE a.run_id = runs.id AND a.outcome <> 'right')";
+inline constexpr char RunInputFromAnswers[] =
+    "input = (SELECT CASE WHEN count(DISTINCT a.input) > 1 THEN 'mixed' ELSE coalesce(max(a.input), 'none') END"
+    " FROM answers a WHERE a.run_id = runs.id)";
+
 // The tables as the first version created them; tests build first-version
 // files from it.
 QStringList firstVersionStatements();

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "drill/AnswerInput.h"
 #include "drill/Pitch.h"
 
 #include <QDateTime>
 #include <QString>
 #include <array>
+#include <optional>
 
 namespace notara::progress {
 
-// How the learner answered a note.
-enum class AnswerInput { Mouse, ComputerKeyboard, Midi };
+using drill::AnswerInput;
 
 // How a turn closed: the last key answered was the target, another key, or
 // no key before the answer time ran out.
@@ -23,7 +24,6 @@ struct RunStart {
     QDateTime startedAt;
     int chapter = 0;
     int secondsPerNote = 4;
-    AnswerInput input = AnswerInput::Mouse;
 };
 
 struct AnswerRecord {
@@ -33,13 +33,15 @@ struct AnswerRecord {
     int answeredNote = 0;       // the key answered; 0 when none
     AnswerOutcome outcome = AnswerOutcome::TimeOut;
     int responseMs = 0;         // from the note's appearance to the answer
-    AnswerInput input = AnswerInput::Mouse;
+    // How the last key was given; none when the time ran out unanswered.
+    std::optional<AnswerInput> input;
 };
 
+// A run's counts, median time and input are taken from its answers when it
+// closes, so the chart, the after-run line and the export count the same
+// turns.
 struct RunEnd {
     QDateTime endedAt;
-    int rightCount = 0;
-    int wrongCount = 0;
     bool completed = false;     // reached the 100th note
 };
 
@@ -56,7 +58,11 @@ struct NoteStats {
 // Index i holds note 36 + i.
 using NoteStatsTable = std::array<NoteStats, drill::KeyCount>;
 
-// Stored spellings, also used by the CSV export.
+// Stored spellings, also used by the CSV export. A run answered with more
+// than one input is stored as MixedInputName, one answered by none as
+// NoInputName.
+inline constexpr char MixedInputName[] = "mixed";
+inline constexpr char NoInputName[] = "none";
 QString inputName(AnswerInput input);
 QString outcomeName(AnswerOutcome outcome);
 bool parseInputName(const QString& name, AnswerInput& input);

@@ -7,6 +7,8 @@
 
 #include <QDateTime>
 
+#include <utility>
+
 namespace notara::progress {
 
 RunRecorder::RunRecorder(const QString& historyPath, const drill::DrillState& state, QObject* parent)
@@ -24,58 +26,74 @@ drill::Target RunRecorder::pickTarget(int chapter, drill::RandomSource& random)
 {
     if (chapter != WeakNotesChapter)
         return drill::pickTarget(chapter, random);
-    return pickWeakNote(m_weakNoteStats, random);
+    // Read between notes, not while one waits for its answer: 2 ms on a long
+    // history.
+    return pickWeakNote(queries().noteStats(HistoryFilter()), random);
 }
 
 HistoryQueries& RunRecorder::queries()
 {
-    // Opened at the first run, when the recorder has made the file.
-    if (!m_queries)
+    // The recorder makes the file on its own thread, maybe not yet at the
+    // first run of a new learner: a reader that found none tries again.
+    if (!m_queries || !m_queries->isOpen())
         m_queries = std::make_unique<HistoryQueries>(m_path);
     return *m_queries;
-}
-
-void RunRecorder::refreshWeakNotes()
-{
-    // Read here, between notes, not while one waits for its answer: 2 ms on
-    // a long history.
-    m_weakNoteStats = queries().noteStats(HistoryFilter());
 }
 
 void RunRecorder::runStarted()
 {
     m_running = true;
+    m_stretchOpen = false;
     m_runAnswers.clear();
     m_earlierRuns = queries().runs(HistoryFilter());
-    if (m_state.chapter == WeakNotesChapter)
-        refreshWeakNotes();
+}
+
+void RunRecorder::startStretch(int chapter)
+{
     RunStart run;
     run.startedAt = QDateTime::currentDateTime();
-    run.chapter = m_state.chapter;
+    run.chapter = chapter;
     run.secondsPerNote = m_state.speedSeconds;
-    run.input = m_state.midiInputPresent ? AnswerInput::Midi : AnswerInput::Mouse;
     m_history->startRun(run);
+    m_chapter = chapter;
+    m_stretchOpen = true;
+    m_runAnswers.clear();
+}
+
+void RunRecorder::finishStretch(bool completed)
+{
+    if (!std::exchange(m_stretchOpen, false))
+        return;
+    RunEnd end;
+    end.endedAt = QDateTime::currentDateTime();
+    end.completed = completed;
+    m_history->finishRun(end);
 }
 
 void RunRecorder::noteShown(int, int)
 {
+    // The note was drawn from the chapter chosen now; the stored run begins
+    // with the first note, so a run stopped before it keeps nothing.
+    if (m_running && (!m_stretchOpen || m_chapter != m_state.chapter)) {
+        finishStretch(false);
+        startStretch(m_state.chapter);
+    }
     m_sinceShown.start();
     m_answerMs = -1;
+    m_answerInput.reset();
 }
 
-void RunRecorder::keyAnswered(int)
+void RunRecorder::keyAnswered(int, AnswerInput input)
 {
     if (!m_sinceShown.isValid())
         return;
     m_answerMs = int(m_sinceShown.elapsed());
-    // Only a MIDI keyboard's notes arrive inside its replay; every other
-    // answer is a click.
-    m_answerInput = m_state.fromMidiInput ? AnswerInput::Midi : AnswerInput::Mouse;
+    m_answerInput = input;
 }
 
 void RunRecorder::turnClosed(int note, int picture, int answered)
 {
-    if (!m_running || !m_sinceShown.isValid())
+    if (!m_running || !m_stretchOpen || !m_sinceShown.isValid())
         return;
     AnswerRecord answer;
     answer.answeredAt = QDateTime::currentDateTime();
@@ -86,11 +104,11 @@ void RunRecorder::turnClosed(int note, int picture, int answered)
                                    : answered == note ? AnswerOutcome::Right : AnswerOutcome::Wrong;
     answer.responseMs = answered == 0 || m_answerMs < 0 ? drill::PracticeRun::answerTimeFor(m_state.speedSeconds)
                                                         : m_answerMs;
-    answer.input = m_answerInput;
+    // A note left to run out was answered by nobody, whatever answered the
+    // note before it.
+    answer.input = answered == 0 ? std::nullopt : m_answerInput;
     m_history->recordAnswer(answer);
     m_runAnswers.push_back(answer);
-    if (m_state.chapter == WeakNotesChapter)
-        refreshWeakNotes();
 }
 
 void RunRecorder::runStopped(bool completed)
@@ -99,12 +117,7 @@ void RunRecorder::runStopped(bool completed)
         return;
     m_running = false;
     m_sinceShown.invalidate();
-    RunEnd end;
-    end.endedAt = QDateTime::currentDateTime();
-    end.rightCount = m_state.rightCount;
-    end.wrongCount = m_state.wrongCount;
-    end.completed = completed;
-    m_history->finishRun(end);
+    finishStretch(completed);
     if (m_history->isRecording())
         emit summaryChanged(runSummary(m_runAnswers, m_earlierRuns));
 }

@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace notara::drill {
@@ -23,6 +24,11 @@ class HistoryRecorder;
 // Keeps a run's judged notes in the learner's history as they happen, draws
 // the weak-note choice's targets from that history, and says after a run
 // how it went.
+//
+// A run whose chapter is changed on the way is kept as one stored run for
+// each chapter: the notes drawn after the change begin a new one, so every
+// answer is filed under the chapter its note came from and the chart, the
+// filters and the after-run line need no second notion of a run.
 class RunRecorder final : public QObject, public drill::RunObserver {
     Q_OBJECT
 public:
@@ -38,7 +44,7 @@ public:
 
     void runStarted() override;
     void noteShown(int note, int picture) override;
-    void keyAnswered(int note) override;
+    void keyAnswered(int note, AnswerInput input) override;
     void turnClosed(int note, int picture, int answered) override;
     void runStopped(bool completed) override;
 
@@ -48,7 +54,8 @@ signals:
 
 private:
     HistoryQueries& queries();
-    void refreshWeakNotes();
+    void startStretch(int chapter);
+    void finishStretch(bool completed);
 
     QString m_path;
     const drill::DrillState& m_state;
@@ -56,11 +63,13 @@ private:
     std::unique_ptr<HistoryQueries> m_queries;
     QElapsedTimer m_sinceShown;
     int m_answerMs = -1;
-    AnswerInput m_answerInput = AnswerInput::Mouse;
+    std::optional<AnswerInput> m_answerInput;
+    // The answers of the stored run under way, in the chapter m_chapter.
     std::vector<AnswerRecord> m_runAnswers;
     std::vector<RunPoint> m_earlierRuns;
-    NoteStatsTable m_weakNoteStats{};
     bool m_running = false;
+    bool m_stretchOpen = false;
+    int m_chapter = 0;
 };
 
 } // namespace notara::progress

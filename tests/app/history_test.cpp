@@ -6,6 +6,7 @@
 #include "drill/DrillState.h"
 #include "keyboard/PianoKey.h"
 #include "keyboard/PianoKeyboard.h"
+#include "midi/MidiDevices.h"
 #include "progress/HistoryQueries.h"
 #include "progress/HistoryRecorder.h"
 #include "progress/ProgressWindow.h"
@@ -14,6 +15,10 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using notara::app::MainWindow;
@@ -26,12 +31,40 @@ struct HistoryRig {
     HistoryRig()
     {
         fake.platform.historyPath = fake.folder.filePath(QStringLiteral("data/history.sqlite"));
+        // A MIDI keyboard and an output are there, as on a learner's desk.
+        fake.midi.inputs = {QStringLiteral("Keyboard")};
+        fake.midi.outputs = {QStringLiteral("Synth")};
         form = std::make_unique<MainWindow>(fake.platform);
     }
     const notara::drill::DrillState& state() const { return form->state(); }
     void click(int note) { form->pianoKeyboard().onKeyClicked(form->pianoKeyboard().key(note)); }
     QString summaryLine() { return form->findChild<QLabel*>(QStringLiteral("lblRunSummary"))->text(); }
     void waitForWrites() { form->runRecorder()->history().waitForWrites(); }
+    // A key of the MIDI keyboard, pressed and let go, as its driver hands it over.
+    void playOnMidiKeyboard(int note)
+    {
+        const auto key = static_cast<std::uint8_t>(note);
+        fake.midi.injectFromDriverThread({{0x90, key, 0x50}, {0x80, key, 0x40}});
+        form->midiDevices().readInput();
+    }
+    QString label(const char* name) { return form->findChild<QLabel*>(QLatin1String(name))->text(); }
+    // One value per row of a query over the file, joined by spaces.
+    QString rows(const QString& sql)
+    {
+        waitForWrites();
+        QStringList values;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rows"));
+            db.setDatabaseName(fake.platform.historyPath);
+            db.open();
+            QSqlQuery query(db);
+            query.exec(sql);
+            while (query.next())
+                values << (query.value(0).isNull() ? QStringLiteral("-") : query.value(0).toString());
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("rows"));
+        return values.join(QLatin1Char(' '));
+    }
 
     // Plays turns: right, wrong, left to run out, in turn.
     void playTurns(int turns)
@@ -133,4 +166,104 @@ TEST(History, WithoutAFileTheDrillRunsAndKeepsNothing)
     form.practiceRun().stop();
     form.findChild<QAction*>(QStringLiteral("actProgress"))->trigger();
     EXPECT_EQ(form.progressWindow(), nullptr);
+}
+
+TEST(History, EachAnswerIsStoredWithHowItWasGiven)
+{
+    HistoryRig rig;
+    auto& run = rig.form->practiceRun();
+    run.start();
+    run.onAdvance();
+    rig.playOnMidiKeyboard(rig.state().targetNote);
+    run.onAdvance();
+    rig.click(rig.state().targetNote);
+    run.onAdvance();
+    // Left to run out right after a MIDI answer: answered by nobody.
+    rig.playOnMidiKeyboard(rig.state().targetNote);
+    run.onAdvance();
+    run.onAnswerTimeout();
+    run.onAdvance();
+    run.stop();
+
+    EXPECT_EQ(rig.rows(QStringLiteral("SELECT input FROM answers ORDER BY id")), QStringLiteral("midi mouse midi -"));
+    EXPECT_EQ(rig.rows(QStringLiteral("SELECT outcome FROM answers ORDER BY id")),
+              QStringLiteral("right right right timeout"));
+    EXPECT_EQ(rig.rows(QStringLiteral("SELECT input FROM runs")), QStringLiteral("mixed"));
+}
+
+TEST(History, TheStoredRunAndTheLineAfterItCountEachTurnOnce)
+{
+    HistoryRig rig;
+    auto& run = rig.form->practiceRun();
+    run.start();
+    run.onAdvance();
+    const auto wrongKeyFor = [](int target) { return target == 60 ? 61 : 60; };
+    // Right, then wrong: the turn ends wrong.
+    rig.click(rig.state().targetNote);
+    rig.click(wrongKeyFor(rig.state().targetNote));
+    run.onAdvance();
+    // Right twice: one right turn.
+    rig.click(rig.state().targetNote);
+    rig.click(rig.state().targetNote);
+    run.onAdvance();
+    // Left to run out.
+    run.onAnswerTimeout();
+    run.onAdvance();
+    // Right in the last 200 ms before Stop: the turn never closes.
+    rig.click(rig.state().targetNote);
+    run.stop();
+
+    // The window's counters stay as they always counted: every right click,
+    // shown as they were at the last advance.
+    EXPECT_EQ(rig.label("lblScore"), QStringLiteral("3"));
+    EXPECT_EQ(rig.label("lblWrong"), QStringLiteral("2"));
+
+    EXPECT_EQ(rig.rows(QStringLiteral("SELECT right_count || '/' || wrong_count FROM runs")), QStringLiteral("1/2"));
+    HistoryQueries queries(rig.fake.platform.historyPath);
+    const std::vector<RunPoint> points = queries.runs(HistoryFilter());
+    ASSERT_EQ(points.size(), 1u);
+    const int chartScore = int(std::lround(points[0].scorePercent()));
+    EXPECT_EQ(chartScore, 33);
+    EXPECT_TRUE(rig.summaryLine().startsWith(QStringLiteral("本次 %1 分").arg(chartScore))) << rig.summaryLine().toStdString();
+
+    // The next run's line weighs itself against that same score.
+    run.start();
+    run.onAdvance();
+    run.onAnswerTimeout();
+    run.onAdvance();
+    run.stop();
+    EXPECT_TRUE(rig.summaryLine().contains(QStringLiteral("低于你平时的 33 分"))) << rig.summaryLine().toStdString();
+}
+
+TEST(History, NotesDrawnAfterTheChapterChangesAreFiledUnderTheNewChapter)
+{
+    HistoryRig rig;
+    auto& run = rig.form->practiceRun();
+    run.start();
+    run.onAdvance();
+    rig.click(rig.state().targetNote);
+    run.onAdvance();
+    // The note on the staff came from the chapter before: it stays there.
+    rig.form->findChild<QAction*>(QStringLiteral("cap2"))->trigger();
+    rig.click(rig.state().targetNote);
+    run.onAdvance();
+    const int bassNote = rig.state().targetNote;
+    rig.click(bassNote);
+    run.onAdvance();
+    run.onAnswerTimeout();
+    run.onAdvance();
+    run.stop();
+
+    EXPECT_TRUE(notara::drill::isNatural(bassNote) && bassNote <= 67) << bassNote;
+    EXPECT_EQ(rig.rows(QStringLiteral("SELECT chapter || ':' || right_count || '/' || wrong_count || ':' || completed"
+                                      " FROM runs ORDER BY id")),
+              QStringLiteral("0:2/0:0 2:1/1:0"));
+    HistoryFilter bass;
+    bass.chapter = 2;
+    HistoryQueries queries(rig.fake.platform.historyPath);
+    int answers = 0;
+    for (const NoteStats& note : queries.noteStats(bass))
+        answers += note.answers;
+    EXPECT_EQ(answers, 2);
+    EXPECT_EQ(queries.runs(bass).size(), 1u);
 }

@@ -21,7 +21,7 @@ struct Rig {
     notara::drill::DrillState state;
     notara::midi::MidiOutputPort output{backend};
     QWidget area;
-    std::vector<int> judged;
+    std::vector<std::pair<int, notara::drill::AnswerInput>> judged;
     QStringList errors;
     PianoKeyboard piano{state, output, [this](const QString& e) { errors << e; }};
 
@@ -33,7 +33,7 @@ struct Rig {
         state.midiOutputOpen = true;
         piano.createSkins(&area);
         piano.createKeys(&area);
-        piano.setJudge([this](int note) { judged.push_back(note); });
+        piano.setJudge([this](int note, notara::drill::AnswerInput input) { judged.emplace_back(note, input); });
     }
     bool drawnDown(int note) const
     {
@@ -64,14 +64,16 @@ TEST(PianoKeyboard, AKeyFromTheMidiKeyboardIsDrawnButNotSentBack)
     EXPECT_TRUE(rig.backend.sent.empty());
 }
 
-TEST(PianoKeyboard, ClicksAndMidiAnswersAreJudgedOnlyForKeysItHas)
+TEST(PianoKeyboard, ClicksAndMidiAnswersAreJudgedOnlyForKeysItHasWithTheirSource)
 {
+    using notara::drill::AnswerInput;
     Rig rig;
     rig.piano.onKeyClicked(rig.piano.key(50));
     rig.piano.judgeKey(96);
     rig.piano.judgeKey(97);
     rig.piano.judgeKey(35);
-    EXPECT_EQ(rig.judged, (std::vector<int>{50, 96}));
+    const std::vector<std::pair<int, AnswerInput>> expected{{50, AnswerInput::Mouse}, {96, AnswerInput::Midi}};
+    EXPECT_EQ(rig.judged, expected);
 }
 
 TEST(PianoKeyboard, EveryPressFirstRunsTheHookThatSendsHeldBackReleases)

@@ -41,9 +41,8 @@ void writeRealisticHistory(progress::HistoryDatabase& db, const RealisticHistory
         const double progress = runs == 1 ? 1.0 : double(run) / (runs - 1);
         QDateTime at = first.addMSecs(qint64(progress * double(spanMs)));
         const int chapter = run % 4 == 3 ? 2 : (run % 7 == 5 ? progress::WeakNotesChapter : 0);
-        db.startRun({at, chapter, 4, run % 3 == 0 ? progress::AnswerInput::Midi : progress::AnswerInput::Mouse});
+        db.startRun({at, chapter, 4});
         const int notes = std::min(100, shape.answers - run * 100);
-        int right = 0;
         for (int i = 0; i < notes; ++i) {
             const drill::Target target = drill::pickTarget(chapter == progress::WeakNotesChapter ? 0 : chapter, random);
             double chance = 0.78 + 0.2 * progress;
@@ -66,10 +65,10 @@ void writeRealisticHistory(progress::HistoryDatabase& db, const RealisticHistory
             if (random.random(1000) < chance * 1000) {
                 answer.outcome = progress::AnswerOutcome::Right;
                 answer.answeredNote = target.note;
-                ++right;
             } else if (answer.responseMs > 3600) {
                 answer.outcome = progress::AnswerOutcome::TimeOut;
                 answer.responseMs = 4000;
+                answer.input.reset();
             } else {
                 answer.outcome = progress::AnswerOutcome::Wrong;
                 const int miss = std::clamp(target.note + (random.random(2) ? 1 : -1) * (1 + random.random(3)),
@@ -80,7 +79,7 @@ void writeRealisticHistory(progress::HistoryDatabase& db, const RealisticHistory
             answer.answeredAt = at;
             db.recordAnswer(answer);
         }
-        db.finishRun({at, right, notes - right, notes == 100});
+        db.finishRun({at, notes == 100});
     }
 }
 

@@ -25,7 +25,8 @@ inline progress::AnswerRecord answer(int note, progress::AnswerOutcome outcome, 
     record.answeredNote = outcome == progress::AnswerOutcome::TimeOut ? 0 : (outcome == progress::AnswerOutcome::Right ? note : note + 1);
     record.outcome = outcome;
     record.responseMs = responseMs;
-    record.input = progress::AnswerInput::Midi;
+    if (outcome != progress::AnswerOutcome::TimeOut)
+        record.input = progress::AnswerInput::Midi;
     return record;
 }
 

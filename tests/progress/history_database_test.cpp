@@ -9,6 +9,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <functional>
+#include <future>
+#include <optional>
+#include <thread>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -54,14 +57,14 @@ TEST_F(HistoryDatabaseTest, KeepsEveryFieldOfARunAndItsAnswers)
 {
     {
         HistoryDatabase db(path());
-        const qint64 run = db.startRun({Start, 13, 5, AnswerInput::Midi});
+        const qint64 run = db.startRun({Start, 13, 5});
         ASSERT_GT(run, 0);
         EXPECT_TRUE(db.recordAnswer(answer(60, AnswerOutcome::Right, 900, 1)));
         EXPECT_TRUE(db.recordAnswer(answer(62, AnswerOutcome::Wrong, 2100, 4)));
         EXPECT_TRUE(db.recordAnswer(answer(64, AnswerOutcome::TimeOut, 5000, 10)));
         EXPECT_FALSE(db.recordAnswer(answer(97, AnswerOutcome::Right, 100, 11)));
         EXPECT_TRUE(db.isRecording());
-        EXPECT_TRUE(db.finishRun({Start.addSecs(12), 1, 2, false}));
+        EXPECT_TRUE(db.finishRun({Start.addSecs(12), false}));
     }
     RawConnection raw(path());
     EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM answers")).toInt(), 3);
@@ -71,9 +74,50 @@ TEST_F(HistoryDatabaseTest, KeepsEveryFieldOfARunAndItsAnswers)
         QStringLiteral("13 5 midi 1 2 0 2100 12000"));
     EXPECT_EQ(raw.value(QStringLiteral(
         "SELECT group_concat(note || ' ' || picture || ' ' || coalesce(answered_note, '-') || ' ' || outcome || ' '"
-        " || response_ms || ' ' || input, '|') FROM (SELECT * FROM answers ORDER BY id)")).toString(),
-        QStringLiteral("60 160 60 right 900 midi|62 162 63 wrong 2100 midi|64 164 - timeout 5000 midi"));
+        " || response_ms || ' ' || coalesce(input, '-'), '|') FROM (SELECT * FROM answers ORDER BY id)")).toString(),
+        QStringLiteral("60 160 60 right 900 midi|62 162 63 wrong 2100 midi|64 164 - timeout 5000 -"));
 }
+
+namespace {
+
+struct RunInputCase {
+    const char* name;
+    std::vector<std::optional<AnswerInput>> answers;
+    const char* stored;
+};
+
+class RunInputTest : public ::testing::TestWithParam<RunInputCase> {
+protected:
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_P(RunInputTest, ARunIsStoredWithTheInputItsTurnsWereAnsweredWith)
+{
+    const QString path = m_dir.filePath(QStringLiteral("history.sqlite"));
+    {
+        HistoryDatabase db(path);
+        db.startRun({Start, 0, 4});
+        int second = 0;
+        for (const std::optional<AnswerInput>& input : GetParam().answers) {
+            AnswerRecord record = answer(60, input ? AnswerOutcome::Right : AnswerOutcome::TimeOut, 900, ++second);
+            record.input = input;
+            ASSERT_TRUE(db.recordAnswer(record));
+        }
+        ASSERT_TRUE(db.finishRun({Start.addSecs(60), false}));
+    }
+    RawConnection raw(path);
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT input FROM runs")).toString(), QString::fromUtf8(GetParam().stored));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, RunInputTest, ::testing::Values(
+    RunInputCase{"clicks", {AnswerInput::Mouse, std::nullopt, AnswerInput::Mouse}, "mouse"},
+    RunInputCase{"midi_keyboard", {std::nullopt, AnswerInput::Midi}, "midi"},
+    RunInputCase{"both", {AnswerInput::Midi, AnswerInput::Mouse}, "mixed"},
+    RunInputCase{"nothing_answered", {std::nullopt, std::nullopt}, "none"},
+    RunInputCase{"no_turn", {}, "none"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HistoryDatabaseTest, UpgradesAFirstVersionFileKeepingItsRuns)
 {
@@ -82,16 +126,18 @@ TEST_F(HistoryDatabaseTest, UpgradesAFirstVersionFileKeepingItsRuns)
         for (const QString& statement : firstVersionStatements())
             ASSERT_TRUE(raw.exec(statement));
         ASSERT_TRUE(raw.exec(QStringLiteral("PRAGMA user_version = 1")));
+        // The window's counters were stored: the first note was clicked
+        // right twice and the third right then wrong.
         ASSERT_TRUE(raw.exec(QStringLiteral(
-            "INSERT INTO runs VALUES (1, 1000, 9000, 0, 4, 'mouse', 2, 1, 0)")));
+            "INSERT INTO runs VALUES (1, 1000, 9000, 0, 4, 'midi', 3, 2, 0)")));
         ASSERT_TRUE(raw.exec(QStringLiteral(
             "INSERT INTO answers VALUES (1, 1, 2000, 60, 160, 60, 'right', 1200, 'mouse'),"
-            " (2, 1, 4000, 61, 261, NULL, 'timeout', 4000, 'mouse'), (3, 1, 6000, 62, 362, 62, 'right', 800, 'mouse')")));
+            " (2, 1, 4000, 61, 261, NULL, 'timeout', 4000, 'mouse'), (3, 1, 6000, 62, 362, 63, 'wrong', 800, 'mouse')")));
     }
     {
         HistoryDatabase db(path());
         ASSERT_TRUE(db.isRecording()) << db.errorText().toStdString();
-        EXPECT_GT(db.startRun({Start, 0, 4, AnswerInput::Mouse}), 1);
+        EXPECT_GT(db.startRun({Start, 0, 4}), 1);
         EXPECT_TRUE(db.recordAnswer(answer(70, AnswerOutcome::Right, 700)));
     }
     RawConnection raw(path());
@@ -99,13 +145,44 @@ TEST_F(HistoryDatabaseTest, UpgradesAFirstVersionFileKeepingItsRuns)
     EXPECT_EQ(raw.value(QStringLiteral("SELECT median_ms FROM runs WHERE id = 1")).toInt(), 1200);
     EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM answers")).toInt(), 4);
     EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'answers_by_%'")).toInt(), 2);
+    // One count per turn, from the answers; the run's input could not be
+    // told apart and stays.
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT right_count || ' ' || wrong_count || ' ' || input FROM runs WHERE id = 1")).toString(),
+              QStringLiteral("1 2 midi"));
+    // A time-out was answered by nobody; a stored click may have been a MIDI
+    // key and stays as it was.
+    EXPECT_EQ(raw.value(QStringLiteral(
+        "SELECT group_concat(coalesce(input, '-'), ' ') FROM (SELECT input FROM answers WHERE run_id = 1 ORDER BY id)")).toString(),
+        QStringLiteral("mouse - mouse"));
+    EXPECT_FALSE(raw.exec(QStringLiteral(
+        "INSERT INTO answers VALUES (9, 1, 7000, 60, 160, 60, 'right', 900, 'pen')"))) << "the input is still checked";
+}
+
+TEST_F(HistoryDatabaseTest, AWriteWaitsForALockThatAnotherCopyHoldsAMoment)
+{
+    // A copy of Notara that is closing still holds the file while this one
+    // starts: the lock is waited for, not taken for another writer's.
+    HistoryDatabase db(path());
+    db.startRun({Start, 0, 4});
+    std::promise<void> locked;
+    std::thread closingCopy([this, &locked] {
+        RawConnection other(path());
+        other.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        locked.set_value();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.exec(QStringLiteral("COMMIT"));
+    });
+    locked.get_future().wait();
+    EXPECT_TRUE(db.recordAnswer(answer(60, AnswerOutcome::Right, 800)));
+    closingCopy.join();
+    EXPECT_TRUE(db.isRecording()) << db.errorText().toStdString();
 }
 
 TEST_F(HistoryDatabaseTest, ClosesARunThatWasCutShort)
 {
     {
         HistoryDatabase db(path());
-        db.startRun({Start, 0, 4, AnswerInput::Mouse});
+        db.startRun({Start, 0, 4});
         db.recordAnswer(answer(60, AnswerOutcome::Right, 1000, 2));
         db.recordAnswer(answer(61, AnswerOutcome::Wrong, 3000, 5));
     }
@@ -118,9 +195,9 @@ TEST_F(HistoryDatabaseTest, ClosesARunThatWasCutShort)
 
 TEST_F(HistoryDatabaseTest, AWriterElsewhereStopsRecordingOnceAndForAll)
 {
-    HistoryDatabase db(path());
+    HistoryDatabase db(path(), std::chrono::milliseconds(50));
     QSignalSpy stopped(&db, &HistoryDatabase::recordingStopped);
-    db.startRun({Start, 0, 4, AnswerInput::Mouse});
+    db.startRun({Start, 0, 4});
     ASSERT_TRUE(db.recordAnswer(answer(60, AnswerOutcome::Right, 800)));
     {
         RawConnection other(path());
@@ -129,7 +206,7 @@ TEST_F(HistoryDatabaseTest, AWriterElsewhereStopsRecordingOnceAndForAll)
         other.exec(QStringLiteral("ROLLBACK"));
     }
     EXPECT_FALSE(db.recordAnswer(answer(62, AnswerOutcome::Right, 800)));
-    EXPECT_FALSE(db.finishRun({Start, 1, 0, false}));
+    EXPECT_FALSE(db.finishRun({Start, false}));
     EXPECT_FALSE(db.isRecording());
     ASSERT_EQ(stopped.count(), 1);
     EXPECT_EQ(stopped.at(0).at(0).toString(), db.errorText());
@@ -155,9 +232,9 @@ void writeNewerSchema(const QString& path)
 void writeCurrentFile(const QString& path)
 {
     HistoryDatabase db(path);
-    db.startRun({Start, 0, 4, AnswerInput::Mouse});
+    db.startRun({Start, 0, 4});
     db.recordAnswer(answer(60, AnswerOutcome::Right, 800));
-    db.finishRun({Start, 1, 0, false});
+    db.finishRun({Start, false});
 }
 
 class RefusedFileTest : public ::testing::TestWithParam<RefusedFile> {
@@ -169,10 +246,10 @@ protected:
 // status: 0 refused with the expected text, 1 recording, 2 another text.
 int openAndJudge(const QString& path, const QString& expectedText)
 {
-    HistoryDatabase db(path);
+    HistoryDatabase db(path, std::chrono::milliseconds(50));
     if (db.isRecording())
         return 1;
-    if (db.startRun({Start, 0, 4, AnswerInput::Mouse}) != -1)
+    if (db.startRun({Start, 0, 4}) != -1)
         return 1;
     return db.errorText().contains(expectedText) && db.errorText().contains(path) ? 0 : 2;
 }

@@ -28,8 +28,7 @@ protected:
     {
         HistoryDatabase db(path());
         QDateTime at = Now.addDays(-daysAgo);
-        db.startRun({at, chapter, 4, AnswerInput::Mouse});
-        int right = 0;
+        db.startRun({at, chapter, 4});
         for (const Turn& turn : turns) {
             at = at.addSecs(3);
             AnswerRecord answer;
@@ -39,10 +38,11 @@ protected:
             answer.outcome = turn.outcome;
             answer.answeredNote = turn.outcome == AnswerOutcome::Right ? turn.note : 0;
             answer.responseMs = turn.responseMs;
+            if (turn.outcome != AnswerOutcome::TimeOut)
+                answer.input = AnswerInput::Mouse;
             db.recordAnswer(answer);
-            right += turn.outcome == AnswerOutcome::Right ? 1 : 0;
         }
-        db.finishRun({at, right, int(turns.size()) - right, false});
+        db.finishRun({at, false});
     }
     HistoryFilter filter(Period period = Period::All, int chapter = HistoryFilter::AllChapters) const
     {
@@ -146,7 +146,7 @@ TEST_F(HistoryQueriesTest, ExportsTheFilteredAnswersAsCsv)
     const QString expected = QStringLiteral(
         "run,time,chapter,note,note_name,picture,answered_note,outcome,response_ms,input\r\n"
         "2,%1,2,61,D♭4,261,61,right,900,mouse\r\n"
-        "2,%2,2,36,C2,136,,timeout,4000,mouse\r\n")
+        "2,%2,2,36,C2,136,,timeout,4000,\r\n")
         .arg(Now.addDays(-1).addSecs(3).toUTC().toString(Qt::ISODateWithMs),
              Now.addDays(-1).addSecs(6).toUTC().toString(Qt::ISODateWithMs));
     EXPECT_EQ(QString::fromUtf8(buffer.data()), expected);

@@ -6,19 +6,25 @@
 #include "progress/HistoryDatabase.h"
 #include "progress/HistoryQueries.h"
 #include "progress/KeyboardHeatMap.h"
+#include "progress/NoteName.h"
 #include "progress/ProgressChart.h"
 #include "progress/ProgressWindow.h"
 #include "progress/WeakNoteWeights.h"
 
+#include <QCategoryAxis>
 #include <QComboBox>
+#include <QDateTimeAxis>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
+#include <time.h>
 
 using namespace notara;
 using namespace notara::progress;
@@ -149,7 +155,7 @@ TEST_F(ProgressWindowTest, ARefreshShowsTheRunJustFinished)
     EXPECT_EQ(chartPoints(window), 0);
     EXPECT_TRUE(window.findChild<QLabel*>(QStringLiteral("overview"))->text().contains(QStringLiteral("还没有")));
 
-    db.startRun({QDateTime::currentDateTime(), 0, 4, AnswerInput::Mouse});
+    db.startRun({QDateTime::currentDateTime(), 0, 4});
     AnswerRecord answer;
     answer.answeredAt = QDateTime::currentDateTime();
     answer.note = 60;
@@ -158,7 +164,195 @@ TEST_F(ProgressWindowTest, ARefreshShowsTheRunJustFinished)
     answer.outcome = AnswerOutcome::Right;
     answer.responseMs = 900;
     db.recordAnswer(answer);
-    db.finishRun({QDateTime::currentDateTime(), 1, 0, false});
+    db.finishRun({QDateTime::currentDateTime(), false});
     window.refresh();
     EXPECT_EQ(chartPoints(window), 1);
+}
+
+namespace {
+
+// One run in which each of ten notes is answered six times, right at the
+// learner's usual pace (each note's median a little off the others' as real
+// answers are), except `missed`, which is always answered wrong, slowly.
+void writeTenNotes(HistoryDatabase& db, int missed)
+{
+    RunStart start;
+    start.startedAt = QDateTime::currentDateTime().addSecs(-600);
+    db.startRun(start);
+    QDateTime at = start.startedAt;
+    for (int repeat = 0; repeat < 6; ++repeat) {
+        for (int note = 60; note < 70; ++note) {
+            AnswerRecord answer;
+            answer.note = note;
+            answer.picture = drill::pictureNumber(1, note);
+            answer.input = AnswerInput::Mouse;
+            if (note == missed) {
+                answer.outcome = AnswerOutcome::Wrong;
+                answer.answeredNote = note + 1;
+                answer.responseMs = 2500;
+            } else {
+                answer.outcome = AnswerOutcome::Right;
+                answer.answeredNote = note;
+                answer.responseMs = 760 + 10 * (note - 60) + 5 * repeat;
+            }
+            at = at.addMSecs(answer.responseMs + 200);
+            answer.answeredAt = at;
+            db.recordAnswer(answer);
+        }
+    }
+    RunEnd end;
+    end.endedAt = at;
+    db.finishRun(end);
+}
+
+} // namespace
+
+TEST(ProgressWindowWeakest, ListsOnlyTheWeakNotesAndSaysSoWhenThereAreNone)
+{
+    struct Case {
+        const char* name;
+        int missed;             // 0 for none
+        std::vector<int> shown;
+    };
+    const Case rows[] = {
+        {"one note always missed", 64, {64}},
+        {"every note right at the usual pace", 0, {}},
+    };
+    for (const Case& row : rows) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+        {
+            HistoryDatabase db(path);
+            writeTenNotes(db, row.missed);
+        }
+        ProgressWindow window(path);
+        std::vector<int> shown;
+        for (int i = 0; i < 10; ++i) {
+            if (auto* picture = window.findChild<QLabel*>(QStringLiteral("weakNote%1").arg(i))) {
+                for (int note = 60; note < 70; ++note) {
+                    if (picture->toolTip() == noteName(note, drill::pictureNumber(1, note)))
+                        shown.push_back(note);
+                }
+            }
+        }
+        EXPECT_EQ(shown, row.shown) << row.name;
+
+        bool saysNone = false;
+        for (const QLabel* label : window.findChild<QGroupBox*>(QStringLiteral("weakest"))->findChildren<QLabel*>())
+            saysNone = saysNone || (label->text() == QStringLiteral("还没有明显的薄弱音。") && !label->isHidden());
+        EXPECT_EQ(saysNone, row.shown.empty()) << row.name;
+    }
+}
+
+namespace {
+
+// Central European time with its daylight saving rule written out, so the
+// test needs no time zone files: summer time from the last Sunday of March,
+// 02:00, to the last Sunday of October, 03:00.
+class ProgressChartDaysTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_hadZone = qEnvironmentVariableIsSet("TZ");
+        m_zone = qgetenv("TZ");
+        qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+        tzset();
+    }
+    void TearDown() override
+    {
+        if (m_hadZone)
+            qputenv("TZ", m_zone);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+    struct Tick {
+        qint64 atMs;
+        QString label;
+    };
+    // The ticks along the time axis with the labels the chart draws on them,
+    // worked out as the chart places them for the axis it uses.
+    static std::vector<Tick> ticks(ProgressChart& view)
+    {
+        std::vector<Tick> result;
+        QAbstractAxis* axis = view.chart()->axes(Qt::Horizontal).value(0);
+        if (auto* dates = qobject_cast<QDateTimeAxis*>(axis)) {
+            const qint64 min = dates->min().toMSecsSinceEpoch();
+            const qint64 max = dates->max().toMSecsSinceEpoch();
+            const int count = dates->tickCount();
+            for (int i = 0; i < count; ++i) {
+                const qint64 at = qint64(min + i * double(max - min) / (count - 1));
+                result.push_back({at, view.chart()->locale().toString(QDateTime::fromMSecsSinceEpoch(at),
+                                                                      dates->format())});
+            }
+        } else if (auto* categories = qobject_cast<QCategoryAxis*>(axis)) {
+            EXPECT_EQ(categories->labelsPosition(), QCategoryAxis::AxisLabelsPositionOnValue);
+            for (const QString& label : categories->categoriesLabels()) {
+                const qint64 at = qint64(categories->endValue(label));
+                EXPECT_GE(at, qint64(categories->min()));
+                EXPECT_LE(at, qint64(categories->max()));
+                result.push_back({at, label});
+            }
+        } else {
+            ADD_FAILURE() << "no time axis";
+        }
+        return result;
+    }
+
+private:
+    bool m_hadZone = false;
+    QByteArray m_zone;
+};
+
+} // namespace
+
+TEST_F(ProgressChartDaysTest, EachLabelSitsOnItsOwnDaysMidnightAcrossDaylightSavingChanges)
+{
+    ASSERT_EQ(QDate(2026, 3, 29).startOfDay().secsTo(QDate(2026, 3, 30).startOfDay()), 23 * 3600)
+        << "the test's time zone did not take";
+
+    struct Case {
+        const char* name;
+        QDate first;
+        QDate last;
+        int step;               // days between ticks
+    };
+    const Case rows[] = {
+        {"a week holding the spring change", {2026, 3, 25}, {2026, 3, 31}, 1},
+        {"a week holding the autumn change", {2026, 10, 22}, {2026, 10, 28}, 1},
+        {"a week with no change", {2026, 6, 10}, {2026, 6, 16}, 1},
+        {"the spring change alone", {2026, 3, 29}, {2026, 3, 29}, 1},
+        {"a month holding the spring change", {2026, 3, 10}, {2026, 4, 8}, 5},
+        {"a year and more, the same date a year on", {2025, 1, 10}, {2026, 5, 31}, 73},
+    };
+    for (const Case& row : rows) {
+        std::vector<RunPoint> runs;
+        for (QDate day = row.first; day <= row.last; day = day.addDays(1))
+            runs.push_back({0, QDateTime(day, QTime(12, 0)), 0, 80, 20, 1500});
+        ProgressChart view;
+        view.resize(800, 300);
+        view.setRuns(runs);
+        const QString folder = qEnvironmentVariable("NOTARA_PROGRESS_SCREENSHOTS");
+        if (!folder.isEmpty())
+            view.grab().save(QDir(folder).filePath(QStringLiteral("progress-days-%1.png").arg(&row - rows)));
+
+        const std::vector<Tick> shown = ticks(view);
+        ASSERT_GE(shown.size(), 2u) << row.name;
+        std::set<QString> labels;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            const QDate day = row.first.addDays(qint64(i) * row.step);
+            EXPECT_EQ(shown[i].atMs, day.startOfDay().toMSecsSinceEpoch())
+                << row.name << ": tick " << i << " at "
+                << QDateTime::fromMSecsSinceEpoch(shown[i].atMs).toString(Qt::ISODate).toStdString();
+            const QLocale locale = view.chart()->locale();
+            EXPECT_TRUE(shown[i].label == locale.toString(day, QStringLiteral("M/d"))
+                        || shown[i].label == locale.toString(day, QStringLiteral("yyyy/M/d")))
+                << row.name << ": " << shown[i].label.toStdString() << " on " << day.toString(Qt::ISODate).toStdString();
+            EXPECT_TRUE(labels.insert(shown[i].label).second) << row.name << ": " << shown[i].label.toStdString() << " twice";
+        }
+        // The last tick closes the day after the last run's.
+        EXPECT_GT(row.first.addDays(qint64(shown.size() - 1) * row.step), row.last) << row.name;
+        EXPECT_LE(row.first.addDays(qint64(shown.size() - 2) * row.step), row.last) << row.name;
+    }
 }
