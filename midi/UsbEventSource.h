@@ -1,28 +1,26 @@
 #pragma once
 
-#include "midi/UsbDeviceName.h"
+#include "midi/UsbDeviceEvent.h"
 
+#include <QList>
 #include <QObject>
-#include <QString>
 
 namespace notara::midi {
 
-// Where USB devices are seen coming and going. Signals are raised on the
-// window thread with the device's name; the properties of a device are looked
-// up by the identifiers in its name and stay readable while its removal is
-// being reported.
+// Where USB devices and their interfaces are seen coming and going, told in
+// udev's own words. Events are raised on the window thread.
 class UsbEventSource : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
     ~UsbEventSource() override = default;
 
-    // What is known of the device; empty when it is unknown.
-    virtual UsbDeviceProperties deviceProperties(const QString& hardwareId, const QString& instanceId) const = 0;
+    // The USB devices and interfaces plugged in now, so that the removal of
+    // one that came before anyone listened is still recognised.
+    virtual QList<UsbProperties> presentDevices() const = 0;
 
 signals:
-    void deviceArrived(const QString& deviceName);
-    void deviceRemoved(const QString& deviceName);
+    void eventReceived(const notara::midi::UsbProperties& properties);
 };
 
 } // namespace notara::midi

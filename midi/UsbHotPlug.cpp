@@ -7,15 +7,6 @@
 
 namespace notara::midi {
 
-namespace {
-
-bool isUsbMidi(const UsbDeviceTexts& texts)
-{
-    return texts.locationInformation.contains(QLatin1String("usb midi"), Qt::CaseInsensitive);
-}
-
-} // namespace
-
 UsbHotPlug::UsbHotPlug(UsbEventSource* source, MidiDevices& devices, drill::DrillState& state, ErrorReporter report,
                        QObject* parent)
     : QObject(parent)
@@ -28,10 +19,10 @@ UsbHotPlug::UsbHotPlug(UsbEventSource* source, MidiDevices& devices, drill::Dril
     if (!source)
         return;
     m_watcher = std::make_unique<UsbWatcher>(*source);
-    connect(m_watcher.get(), &UsbWatcher::deviceArrived, this,
-            [this](const UsbDeviceTexts& texts) { runReporting(m_report, [&] { onDeviceArrived(texts); }); });
-    connect(m_watcher.get(), &UsbWatcher::deviceRemoved, this,
-            [this](const UsbDeviceTexts& texts) { runReporting(m_report, [&] { onDeviceRemoved(texts); }); });
+    connect(m_watcher.get(), &UsbWatcher::midiDeviceArrived, this,
+            [this] { runReporting(m_report, [&] { onMidiDeviceArrived(); }); });
+    connect(m_watcher.get(), &UsbWatcher::midiDeviceRemoved, this,
+            [this] { runReporting(m_report, [&] { onMidiDeviceRemoved(); }); });
 }
 
 UsbHotPlug::~UsbHotPlug() = default;
@@ -41,18 +32,16 @@ void UsbHotPlug::stopWatching()
     m_watcher.reset();
 }
 
-void UsbHotPlug::onDeviceArrived(const UsbDeviceTexts& texts)
+void UsbHotPlug::onMidiDeviceArrived()
 {
     // The device's MIDI port appears some time after the device; the timer
     // retries until it is listed.
-    if (isUsbMidi(texts))
-        enableTimer(m_retry);
+    enableTimer(m_retry);
 }
 
-void UsbHotPlug::onDeviceRemoved(const UsbDeviceTexts& texts)
+void UsbHotPlug::onMidiDeviceRemoved()
 {
-    if (isUsbMidi(texts))
-        m_devices.disconnectDevices();
+    m_devices.disconnectDevices();
 }
 
 void UsbHotPlug::onRetryTick()

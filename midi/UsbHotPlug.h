@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/ErrorReporter.h"
-#include "midi/UsbDeviceName.h"
 
 #include <QObject>
 
@@ -38,8 +37,8 @@ public:
     // Ends the notifications.
     void stopWatching();
 
-    void onDeviceArrived(const UsbDeviceTexts& texts);
-    void onDeviceRemoved(const UsbDeviceTexts& texts);
+    void onMidiDeviceArrived();
+    void onMidiDeviceRemoved();
     void onRetryTick();
 
 private:

@@ -1,35 +1,42 @@
 #pragma once
 
-#include "midi/UsbDeviceName.h"
+#include "midi/UsbDeviceEvent.h"
 #include "midi/UsbEventSource.h"
 
+#include <QHash>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 namespace notara::midi {
 
-// Watches USB devices and tells of each one that arrives or goes with its four
-// texts. Destroying the watcher ends the notifications.
+// Watches USB devices and tells when one with a MIDI-streaming interface
+// arrives or goes, once each, by its path below /sys. Destroying the watcher
+// ends the notifications.
 class UsbWatcher : public QObject {
     Q_OBJECT
 public:
     explicit UsbWatcher(UsbEventSource& source, QObject* parent = nullptr);
     ~UsbWatcher() override;
 
-    // The texts of a named device; an empty name, a name without both
-    // identifiers or an unknown device give empty texts.
-    UsbDeviceTexts deviceTexts(const QString& deviceName) const;
+    // One event in udev's words; the source's own come through here.
+    void takeEvent(const UsbProperties& properties);
 
 signals:
-    // A text that cannot be found is empty.
-    void deviceArrived(const notara::midi::UsbDeviceTexts& texts);
-    void deviceRemoved(const notara::midi::UsbDeviceTexts& texts);
+    void midiDeviceArrived(const QString& devicePath);
+    void midiDeviceRemoved(const QString& devicePath);
 
 private:
+    enum class Told {
+        Arrival,
+        // Its MIDI interface went: the device's own removal is still to come.
+        Removal,
+    };
 
-    // The source may be torn down first; lookups then find nothing.
-    QPointer<UsbEventSource> m_source;
+    void remember(const QString& devicePath, Told told);
+
+    // The MIDI devices, by path. Without a udev daemon the device's own
+    // removal says nothing of its interfaces: this tells it was MIDI.
+    QHash<QString, Told> m_midiDevices;
 };
 
 } // namespace notara::midi

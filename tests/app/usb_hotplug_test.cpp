@@ -5,6 +5,7 @@
 #include "midi/MidiOutputPort.h"
 #include "midi/UsbWatcher.h"
 #include "support/FakePlatform.h"
+#include "support/UdevWords.h"
 
 #include <QLabel>
 #include <QMetaObject>
@@ -18,25 +19,34 @@
 using notara::app::MainWindow;
 using notara::midi::MidiConnection;
 using notara::testing::FakePlatform;
+using notara::testing::usbDeviceWords;
+using notara::testing::usbInterfaceWords;
 
 namespace {
 
-const QString Keyboard = QStringLiteral(R"(\\?\USB#VID_0763&PID_2001#1-2#{a5dcbf10-6530-11d2-901f-00c04fb951ed})");
-const QString Mouse = QStringLiteral(R"(\\?\USB#VID_046D&PID_C077#1-3#{a5dcbf10-6530-11d2-901f-00c04fb951ed})");
+// What udevd says of a MIDI keyboard and a mouse as they come and go.
+notara::midi::UsbProperties keyboard(const char* action)
+{
+    return usbDeviceWords(action, "1-2", ":010100:010300:");
+}
 
-// A main window over a USB bus that knows a MIDI keyboard and a mouse, and
-// a MIDI service with a synthesizer and, at first, no input.
+notara::midi::UsbProperties mouse(const char* action)
+{
+    return usbDeviceWords(action, "1-3", ":030102:");
+}
+
+// What the kernel alone says of a second keyboard's MIDI interface.
+notara::midi::UsbProperties secondKeyboard(const char* action)
+{
+    return usbInterfaceWords(action, "1-4", 1, "1/3/0");
+}
+
+// A main window over a USB bus, and a MIDI service with a synthesizer and, at
+// first, no input.
 struct UsbRig {
     UsbRig()
     {
         fake.midi.outputs = {"Synth"};
-        fake.usb.devices[{"VID_0763&PID_2001", "1-2"}] = {
-            {{"DEVPATH", "/devices/pci0000:00/0000:00:14.0/usb1/1-2"},
-             {"ID_MODEL", "Keystation_61"},
-             {"ID_USB_INTERFACES", ":010100:010300:"}},
-            {}};
-        fake.usb.devices[{"VID_046D&PID_C077", "1-3"}] = {
-            {{"DEVPATH", "/devices/pci0000:00/0000:00:14.0/usb1/1-3"}, {"ID_USB_INTERFACES", ":030102:"}}, {}};
         form = std::make_unique<MainWindow>(fake.platform);
     }
 
@@ -81,7 +91,7 @@ struct UsbRig {
 TEST(UsbHotPlug, WalksTheStateTable)
 {
     const struct {
-        const char* action; // the text after "arrive:" or "remove:" goes to the handler itself
+        const char* action;
         const char* expected;
     } steps[] = {
         {"start", "timer off | input closed | output open | status no keyboard | boxes 0"},
@@ -90,17 +100,17 @@ TEST(UsbHotPlug, WalksTheStateTable)
         // The keyboard's port is not listed yet: the timer keeps trying.
         {"tick", "timer on 1000 | input closed | output open | status no keyboard | boxes 0"},
         {"plug input", "timer on 1000 | input closed | output open | status no keyboard | boxes 0"},
-        // A running timer keeps running with its period; letter case does not matter.
-        {"arrive:usb midi device on port 1-2", "timer on 1000 | input closed | output open | status no keyboard | boxes 0"},
+        // A running timer keeps running with its period.
+        {"arrive second keyboard", "timer on 1000 | input closed | output open | status no keyboard | boxes 0"},
         {"tick", "timer off | input open | output open | status connected | boxes 0"},
-        {"arrive:USB device on port 1-3", "timer off | input open | output open | status connected | boxes 0"},
+        {"arrive mouse", "timer off | input open | output open | status connected | boxes 0"},
         {"remove mouse", "timer off | input open | output open | status connected | boxes 0"},
         {"remove keyboard", "timer off | input closed | output closed | status removed | boxes 0"},
         {"unplug synth", "timer off | input closed | output closed | status removed | boxes 0"},
         {"arrive keyboard", "timer on 1000 | input closed | output closed | status removed | boxes 0"},
         {"tick", "timer off | input open | output closed | status connected | boxes 0"},
         // With the output already closed only the input closes; the status stays.
-        {"remove:Port_#0002.Hub_#0001 (Usb Midi)", "timer off | input closed | output closed | status connected | boxes 0"},
+        {"remove second keyboard", "timer off | input closed | output closed | status connected | boxes 0"},
         {"arrive keyboard", "timer on 1000 | input closed | output closed | status connected | boxes 0"},
         {"tick", "timer off | input open | output closed | status connected | boxes 0"},
         {"arrive keyboard", "timer on 1000 | input open | output closed | status connected | boxes 0"},
@@ -114,17 +124,17 @@ TEST(UsbHotPlug, WalksTheStateTable)
         const QString action = QLatin1String(step.action);
         rig.notePhase();
         if (action == "arrive keyboard")
-            emit rig.fake.usb.deviceArrived(Keyboard);
+            emit rig.fake.usb.eventReceived(keyboard("add"));
+        else if (action == "arrive second keyboard")
+            emit rig.fake.usb.eventReceived(secondKeyboard("add"));
         else if (action == "arrive mouse")
-            emit rig.fake.usb.deviceArrived(Mouse);
+            emit rig.fake.usb.eventReceived(mouse("add"));
         else if (action == "remove keyboard")
-            emit rig.fake.usb.deviceRemoved(Keyboard);
+            emit rig.fake.usb.eventReceived(keyboard("remove"));
+        else if (action == "remove second keyboard")
+            emit rig.fake.usb.eventReceived(secondKeyboard("remove"));
         else if (action == "remove mouse")
-            emit rig.fake.usb.deviceRemoved(Mouse);
-        else if (action.startsWith("arrive:"))
-            rig.form->usbHotPlug().onDeviceArrived({{}, {}, {}, action.mid(7)});
-        else if (action.startsWith("remove:"))
-            rig.form->usbHotPlug().onDeviceRemoved({{}, {}, {}, action.mid(7)});
+            emit rig.fake.usb.eventReceived(mouse("remove"));
         else if (action == "tick") { // through the timer's own connection
             ASSERT_TRUE(QMetaObject::invokeMethod(rig.timer(), "timeout"));
         }
@@ -139,12 +149,10 @@ TEST(UsbHotPlug, WalksTheStateTable)
     ASSERT_EQ(rig.fake.dialogs.shown.size(), 1u);
     EXPECT_TRUE(rig.fake.dialogs.shown[0].text.contains("The device is busy"));
 
-    // Once the window is gone its watcher no longer asks or tells.
+    // Once the window is gone its watcher no longer listens.
     rig.fake.midi.closeInputError.clear();
     rig.form.reset();
-    const int lookups = rig.fake.usb.lookups;
-    emit rig.fake.usb.deviceRemoved(Keyboard);
-    EXPECT_EQ(rig.fake.usb.lookups, lookups);
+    emit rig.fake.usb.eventReceived(keyboard("remove"));
 }
 
 TEST(UsbHotPlug, WithoutASourceTheWindowWorksWithoutHotPlug)
@@ -155,9 +163,22 @@ TEST(UsbHotPlug, WithoutASourceTheWindowWorksWithoutHotPlug)
     MainWindow form(fake.platform);
     EXPECT_EQ(form.usbHotPlug().watcher(), nullptr);
     EXPECT_TRUE(form.midiDevices().inputPort().isOpen());
-    emit fake.usb.deviceRemoved(Keyboard);
+    emit fake.usb.eventReceived(keyboard("remove"));
     EXPECT_TRUE(form.midiDevices().inputPort().isOpen());
     EXPECT_TRUE(fake.dialogs.shown.empty());
+}
+
+TEST(UsbHotPlug, AKeyboardPluggedInBeforeTheStartClosesThePortsAsItGoes)
+{
+    FakePlatform fake;
+    fake.midi.outputs = {"Synth"};
+    fake.midi.inputs = {"Keystation 61"};
+    fake.usb.present = {usbDeviceWords("", "1-2"), usbInterfaceWords("", "1-2", 1, "1/3/0")};
+    MainWindow form(fake.platform);
+    ASSERT_TRUE(form.midiDevices().inputPort().isOpen());
+    // The kernel's removal of the device names none of its interfaces.
+    emit fake.usb.eventReceived(usbDeviceWords("remove", "1-2"));
+    EXPECT_FALSE(form.midiDevices().inputPort().isOpen());
 }
 
 namespace {
@@ -206,8 +227,8 @@ TEST(UsbHotPlug, TicksWaitWhileABoxOfAnEarlierTickIsOpen)
         auto* timer = form.findChild<QTimer*>(QStringLiteral("tmrAutoConnMidi"));
         dialogs.tick = [timer] { QMetaObject::invokeMethod(timer, "timeout"); };
         if (!c.outputOpens) // the output in use would be kept; a removal closes it
-            form.usbHotPlug().onDeviceRemoved({{}, {}, {}, QStringLiteral("USB MIDI device on port 1-2")});
-        form.usbHotPlug().onDeviceArrived({{}, {}, {}, QStringLiteral("USB MIDI device on port 1-2")});
+            emit fake.usb.eventReceived(keyboard("remove"));
+        emit fake.usb.eventReceived(keyboard("add"));
         ASSERT_TRUE(timer->isActive());
 
         // Either way the timer keeps ticking: the error comes before the
@@ -234,7 +255,7 @@ TEST(UsbHotPlug, TicksKeepTheOutputInUseOpen)
     UsbRig rig;
     ASSERT_TRUE(rig.form->midiDevices().outputPort().isOpen());
     ASSERT_EQ(rig.fake.midi.openOutputCalls, 1);
-    emit rig.fake.usb.deviceArrived(Keyboard);
+    emit rig.fake.usb.eventReceived(keyboard("add"));
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(QMetaObject::invokeMethod(rig.timer(), "timeout"));
     EXPECT_TRUE(rig.timer()->isActive());
@@ -248,7 +269,7 @@ TEST(UsbHotPlug, TicksKeepTheOutputInUseOpen)
 TEST(UsbHotPlug, TicksWaitWhileTheMidiServiceIsBeingPrepared)
 {
     UsbRig rig;
-    emit rig.fake.usb.deviceArrived(Keyboard);
+    emit rig.fake.usb.eventReceived(keyboard("add"));
     rig.fake.midi.inputs = {"Keystation 61"};
     rig.fake.midi.preparingNow = true;
     const int listings = rig.fake.midi.listingCalls;

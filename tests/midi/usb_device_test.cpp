@@ -1,216 +1,266 @@
 #include "midi/UdevEventSource.h"
-#include "midi/UsbDeviceName.h"
+#include "midi/UsbDeviceEvent.h"
 #include "midi/UsbWatcher.h"
-#include "support/FakePlatform.h"
+#include "support/UdevWords.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <libudev.h>
 #include <unistd.h>
 
 #include <memory>
+#include <ostream>
 #include <vector>
 
 using namespace notara::midi;
-using notara::testing::FakeUsbEventSource;
+using notara::testing::usbDevicePath;
+using notara::testing::usbDeviceWords;
+using notara::testing::usbInterfaceWords;
+
+namespace notara::midi {
+
+void PrintTo(const UsbDeviceEvent& event, std::ostream* out)
+{
+    const char* const actions[] = {"other", "add", "remove"};
+    *out << actions[static_cast<int>(event.action)] << ' ' << event.devicePath.toStdString()
+         << (event.ofInterface ? " interface" : " device") << (event.midiStreaming ? " MIDI" : "");
+}
+
+} // namespace notara::midi
 
 namespace {
 
-const QString UsbClass = QStringLiteral("{a5dcbf10-6530-11d2-901f-00c04fb951ed}");
-
 std::string str(const QString& text) { return text.toStdString(); }
 
-std::string joined(const UsbDeviceTexts& t)
+UsbProperties with(UsbProperties words, const QString& key, const QString& value)
 {
-    return str(QStringList{t.description, t.storageDescription, t.storageFriendlyName, t.locationInformation}.join('|'));
+    words.insert(key, value);
+    return words;
 }
 
-UsbDeviceProperties midiKeyboard()
+UsbProperties without(UsbProperties words, const QString& key)
 {
-    return {{{"DEVPATH", "/devices/pci0000:00/0000:00:14.0/usb1/1-2"},
-             {"SUBSYSTEM", "usb"},
-             {"DEVTYPE", "usb_device"},
-             {"ID_VENDOR_ID", "0763"},
-             {"ID_MODEL_ID", "2001"},
-             {"ID_MODEL", "Keystation_61"},
-             {"ATTR{product}", "Keystation 61"},
-             {"ID_USB_INTERFACES", ":010100:010300:"}},
-            {}};
+    words.remove(key);
+    return words;
+}
+
+// A USB bus whose events the test raises by emitting the source's signal.
+class Bus final : public UsbEventSource {
+public:
+    QList<UsbProperties> present;
+    QList<UsbProperties> presentDevices() const override { return present; }
+};
+
+// Records what a watcher tells, by the device's port.
+struct Heard {
+    explicit Heard(UsbWatcher& watcher)
+    {
+        const auto port = [](const QString& path) { return path.section(QLatin1Char('/'), -1); };
+        QObject::connect(&watcher, &UsbWatcher::midiDeviceArrived, [this, port](const QString& path) {
+            told << "arrived " + port(path);
+        });
+        QObject::connect(&watcher, &UsbWatcher::midiDeviceRemoved, [this, port](const QString& path) {
+            told << "removed " + port(path);
+        });
+    }
+    QStringList told;
+};
+
+// udev's interface lists of the devices below, in hex, and the kernel's
+// INTERFACE of each of their interfaces, in decimal.
+const QString KeyboardInterfaces = QStringLiteral(":010100:010300:");
+const QString AudioControl = QStringLiteral("1/1/0");
+const QString MidiStreaming = QStringLiteral("1/3/0");
+const QString AudioInterfaceInterfaces = QStringLiteral(":010100:010201:");
+const QString AudioStreaming = QStringLiteral("1/2/1");
+const QString StickInterfaces = QStringLiteral(":080650:");
+const QString MassStorage = QStringLiteral("8/6/80");
+const QString HubInterfaces = QStringLiteral(":090000:");
+const QString Hub = QStringLiteral("9/0/0");
+
+} // namespace
+
+TEST(UsbDeviceEvent, ReadsUdevsOwnWords)
+{
+    const QString keyboard = usbDevicePath("1-2");
+    const UsbProperties device = usbDeviceWords("add", "1-2");
+    const UsbProperties interface = usbInterfaceWords("add", "1-2", 1, MidiStreaming);
+    const auto midiInterface = [&](const QString& value) { return with(interface, "INTERFACE", value); };
+    const auto interfaceList = [&](const QString& value) { return with(device, "ID_USB_INTERFACES", value); };
+    const UsbDeviceEvent none;
+    const UsbDeviceEvent plainDevice{UsbAction::Add, keyboard, false, false};
+    const UsbDeviceEvent midiDevice{UsbAction::Add, keyboard, false, true};
+    const UsbDeviceEvent plainInterface{UsbAction::Add, keyboard, true, false};
+    const UsbDeviceEvent midiInterfaceEvent{UsbAction::Add, keyboard, true, true};
+
+    const struct {
+        const char* fixture;
+        UsbProperties words;
+        UsbDeviceEvent event;
+    } cases[] = {
+        // A MIDI keyboard: an audio control and a MIDI-streaming interface.
+        {"keyboard, daemon", interfaceList(KeyboardInterfaces), midiDevice},
+        {"keyboard, kernel", device, plainDevice},
+        {"keyboard's audio control", midiInterface(AudioControl), plainInterface},
+        {"keyboard's MIDI streaming", interface, midiInterfaceEvent},
+        {"keyboard's MIDI streaming, daemon", with(interface, "ID_USB_INTERFACES", KeyboardInterfaces),
+         midiInterfaceEvent},
+        {"keyboard's MIDI streaming goes", usbInterfaceWords("remove", "1-2", 1, MidiStreaming),
+         {UsbAction::Remove, keyboard, true, true}},
+        {"keyboard goes, daemon", usbDeviceWords("remove", "1-2", KeyboardInterfaces),
+         {UsbAction::Remove, keyboard, false, true}},
+        {"keyboard's driver bound", usbInterfaceWords("bind", "1-2", 1, MidiStreaming),
+         {UsbAction::Other, keyboard, true, true}},
+        {"keyboard already there", usbDeviceWords("", "1-2", KeyboardInterfaces),
+         {UsbAction::Other, keyboard, false, true}},
+        {"upper-case hex", interfaceList(":0103FF:"), midiDevice},
+        // An interface speaks for itself, a device through its list.
+        {"audio control with the device's list", with(midiInterface(AudioControl), "ID_USB_INTERFACES", KeyboardInterfaces),
+         plainInterface},
+        {"device with an interface's class", with(device, "INTERFACE", MidiStreaming), plainDevice},
+        // Audio without MIDI, a memory stick, a hub.
+        {"audio interface, daemon", interfaceList(AudioInterfaceInterfaces), plainDevice},
+        {"audio interface's streaming", midiInterface(AudioStreaming), plainInterface},
+        {"memory stick, daemon", interfaceList(StickInterfaces), plainDevice},
+        {"memory stick's storage", midiInterface(MassStorage), plainInterface},
+        {"hub, daemon", interfaceList(HubInterfaces), plainDevice},
+        {"hub's interface", midiInterface(Hub), plainInterface},
+        // Words that only look like a MIDI interface.
+        {"broken list", interfaceList(":0103:01030:xx0300:0x0103:0103000:01 300:"), plainDevice},
+        {"list past its limit", interfaceList(QString(UsbInterfacesLimit, ':') + KeyboardInterfaces), plainDevice},
+        {"huge list", interfaceList(QString(100000, '0')), plainDevice},
+        {"two fields", midiInterface("1/3"), plainInterface},
+        {"four fields", midiInterface("1/3/0/0"), plainInterface},
+        {"empty field", midiInterface("1//3/0"), plainInterface},
+        {"leading zero", midiInterface("01/3/0"), plainInterface},
+        {"sign", midiInterface("+1/3/0"), plainInterface},
+        {"negative protocol", midiInterface("1/3/-1"), plainInterface},
+        {"protocol past a byte", midiInterface("1/3/256"), plainInterface},
+        {"class past a byte", midiInterface("257/3/0"), plainInterface},
+        {"spaces", midiInterface(" 1/3/0 "), plainInterface},
+        {"new line", midiInterface("1/3/0\n"), plainInterface},
+        {"letters", midiInterface("1/3/x"), plainInterface},
+        {"full-width digits", midiInterface(QString::fromUtf8("１/３/０")), plainInterface},
+        {"huge interface", midiInterface("1/3/" + QString(5000, '0')), plainInterface},
+        {"no interface", without(interface, "INTERFACE"), plainInterface},
+        // Not a USB device or interface, or no usable path.
+        {"sound card", with(interface, "SUBSYSTEM", "sound"), none},
+        {"no subsystem", without(interface, "SUBSYSTEM"), none},
+        {"no device type", without(interface, "DEVTYPE"), none},
+        {"endpoint", with(interface, "DEVTYPE", "usb_endpoint"), none},
+        {"no path", without(interface, "DEVPATH"), none},
+        {"relative path", with(device, "DEVPATH", "devices/usb1/1-2"), none},
+        {"path ending in a slash", with(device, "DEVPATH", keyboard + "/"), none},
+        {"interface without a device", with(interface, "DEVPATH", "/1-2:1.1"), none},
+        {"huge path", with(interface, "DEVPATH", keyboard + "/" + QString(UsbPathLimit, '1')), none},
+        {"nothing", {}, none},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(usbDeviceEvent(c.words), c.event) << c.fixture;
+}
+
+namespace {
+
+// The events of a device's whole stay, as the kernel tells them without a
+// daemon and as the daemon tells them: the device, then its interfaces, their
+// drivers bound; on removal the drivers unbound, the interfaces, the device.
+std::vector<UsbProperties> plugAndUnplug(const QString& port, QStringList interfaces, const QString& list = {})
+{
+    std::vector<UsbProperties> events{usbDeviceWords("add", port, list)};
+    for (int i = 0; i < interfaces.size(); ++i)
+        events.push_back(usbInterfaceWords("add", port, i, interfaces[i], list));
+    for (int i = 0; i < interfaces.size(); ++i)
+        events.push_back(usbInterfaceWords("bind", port, i, interfaces[i], list));
+    events.push_back(usbDeviceWords("bind", port, list));
+    for (int i = 0; i < interfaces.size(); ++i)
+        events.push_back(usbInterfaceWords("unbind", port, i, interfaces[i], list));
+    for (int i = 0; i < interfaces.size(); ++i)
+        events.push_back(usbInterfaceWords("remove", port, i, interfaces[i], list));
+    events.push_back(usbDeviceWords("unbind", port, list));
+    events.push_back(usbDeviceWords("remove", port, list));
+    return events;
+}
+
+std::vector<UsbProperties> operator+(std::vector<UsbProperties> first, const std::vector<UsbProperties>& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
 }
 
 } // namespace
 
-TEST(UsbDeviceName, SplitsIntoHardwareAndInstanceIdentifier)
+TEST(UsbWatcher, TellsEachMidiDeviceOnceAsItComesAndGoes)
 {
-    const QString odd = QStringLiteral("A") + QChar(0) + QStringLiteral("B\n\u00FF") + QChar(0xD800);
-    const struct {
-        QString name;
-        QString hardwareId;
-        QString instanceId;
-    } cases[] = {
-        {R"(\\?\USB#VID_0763&PID_2001#5&1a2b3c&0&2#)" + UsbClass, "VID_0763&PID_2001", "5&1a2b3c&0&2"},
-        {"a#b#c#d#e", "b", "c"},
-        {R"(\\?\USB#VID_0763&PID_2001#5&1a2b3c)", "VID_0763&PID_2001", ""},
-        {R"(\\?\USB#VID_0763&PID_2001)", "", ""},
-        {"VID_0763&PID_2001", "", ""},
-        {"", "", ""},
-        {"###", "", ""},
-        {"P#" + QString(5000, 'h') + "#" + QString(5000, 'i') + "#C", QString(1026, 'h'), QString(1026, 'i')},
-        {"P#" + odd + "#" + odd + "\u00E9\U0001F600#", odd, odd + "\u00E9\U0001F600"},
+    const QStringList keyboard{AudioControl, MidiStreaming};
+    const auto arrivals = [](const std::vector<UsbProperties>& events) {
+        return std::vector<UsbProperties>(events.begin(), events.begin() + events.size() / 2);
     };
-    for (const auto& c : cases) {
-        const UsbDeviceNameParts parts = splitUsbDeviceName(c.name);
-        EXPECT_EQ(parts.hardwareId, c.hardwareId) << str(c.name.left(80));
-        EXPECT_EQ(parts.instanceId, c.instanceId) << str(c.name.left(80));
-    }
-}
-
-TEST(UsbDeviceName, NamesAndTextsFromUdevProperties)
-{
-    UsbDeviceProperties mouse{{{"DEVPATH", "/devices/pci0000:00/0000:00:14.0/usb1/1-3"},
-                               {"ID_VENDOR_ID", "046d"},
-                               {"ID_MODEL_ID", "c077"},
-                               {"ID_MODEL", "USB_Optical_Mouse"},
-                               {"ID_MODEL_FROM_DATABASE", "M105 Optical Mouse"},
-                               {"ID_USB_INTERFACES", ":030102:"}},
-                              {}};
-    UsbDeviceProperties stick{{{"DEVPATH", "/devices/pci0000:00/0000:00:14.0/usb2/2-1"},
-                               {"ID_VENDOR_ID", "0781"},
-                               {"ID_MODEL_ID", "5567"},
-                               {"ATTR{product}", "Cruzer Blade"},
-                               {"ID_USB_INTERFACES", ":080650:"}},
-                              {{"SUBSYSTEM", "block"},
-                               {"DEVTYPE", "disk"},
-                               {"ID_BUS", "usb"},
-                               {"ID_MODEL", "Cruzer_Blade"},
-                               {"ID_SERIAL", "SanDisk_Cruzer_Blade_4C53-0:0"}}};
-    // Without a udev daemon: kernel properties, sysfs attributes and the
-    // interfaces read from the descriptors.
-    UsbDeviceProperties bareStick{{{"DEVPATH", "/devices/pci0000:00/0000:00:14.0/usb2/2-1.4"},
-                                   {"ATTR{idVendor}", "0781"},
-                                   {"ATTR{idProduct}", "5567"},
-                                   {"ID_USB_INTERFACES", ":080650:"}},
-                                  {{"SUBSYSTEM", "block"},
-                                   {"DEVTYPE", "disk"},
-                                   {"ATTR{device/vendor}", "SanDisk "},
-                                   {"ATTR{device/model}", "Cruzer Blade    "}}};
-    // A disk that is not one of a USB storage device tells nothing.
-    UsbDeviceProperties notStorage{mouse.device, {{"SUBSYSTEM", "net"}, {"ID_MODEL", "eth"}}};
-    UsbDeviceProperties rootHub{{{"DEVPATH", "/devices/pci0000:00/0000:00:14.0/usb1"},
-                                 {"ID_VENDOR_ID", "1d6b"},
-                                 {"ID_MODEL_ID", "0002"},
-                                 {"ID_MODEL_FROM_DATABASE", "2.0 root hub"},
-                                 {"ID_USB_INTERFACES", ":090000:"}},
-                                {}};
-    // A kernel removal event: no udev properties, the ids only in PRODUCT.
-    UsbDeviceProperties kernelEvent{{{"DEVPATH", "/devices/pci0000:00/0000:00:14.0/usb3/3-1.4"},
-                                     {"PRODUCT", "763/2001/100"}},
-                                    {}};
-    // Device words that must not pass for a MIDI interface or a port.
-    UsbDeviceProperties fakeWords{{{"DEVPATH", "/devices/x/1-2#USB MIDI"},
-                                   {"ID_VENDOR_ID", "07630"},
-                                   {"ID_MODEL_ID", "20g1"},
-                                   {"PRODUCT", "zz/yy"},
-                                   {"ATTR{product}", "USB MIDI\tInterface\x01"},
-                                   {"ID_USB_INTERFACES", ":0103:01030:xx0300:0x0103:"}},
-                                  {}};
-    QString longInterfaces;
-    for (int i = 0; i < 2000; ++i)
-        longInterfaces += ":030102";
-    UsbDeviceProperties huge{{{"DEVPATH", "/1-" + QString(5000, '1')},
-                              {"ID_VENDOR_ID", QString(5000, 'f')},
-                              {"ATTR{product}", "\a" + QString(5000, 'x')},
-                              {"ID_USB_INTERFACES", ":010300" + longInterfaces}},
-                             {{"SUBSYSTEM", "block"}, {"ID_BUS", "usb"}, {"ID_SERIAL", QString(5000, 's')}}};
+    const auto removals = [](const std::vector<UsbProperties>& events) {
+        return std::vector<UsbProperties>(events.begin() + events.size() / 2, events.end());
+    };
+    const std::vector<UsbProperties> kernelKeyboard = plugAndUnplug("1-2", keyboard);
+    const std::vector<UsbProperties> otherKeyboard = plugAndUnplug("1-4", keyboard);
+    const UsbProperties hostile = usbInterfaceWords("add", "1-9", 0, "1/3/0/0", ":0103:");
 
     const struct {
         const char* fixture;
-        UsbDeviceProperties properties;
-        QString name;
-        std::string texts;
+        QList<UsbProperties> present;
+        std::vector<UsbProperties> events;
+        QStringList heard;
     } cases[] = {
-        {"MIDI keyboard", midiKeyboard(), R"(\\?\USB#VID_0763&PID_2001#1-2#)" + UsbClass,
-         "Keystation 61|||USB MIDI device on port 1-2"},
-        {"mouse", mouse, R"(\\?\USB#VID_046D&PID_C077#1-3#)" + UsbClass, "M105 Optical Mouse|||USB device on port 1-3"},
-        {"memory stick", stick, R"(\\?\USB#VID_0781&PID_5567#2-1#)" + UsbClass,
-         "Cruzer Blade|Cruzer_Blade|SanDisk_Cruzer_Blade_4C53-0:0|USB device on port 2-1"},
-        {"memory stick, no daemon", bareStick, R"(\\?\USB#VID_0781&PID_5567#2-1.4#)" + UsbClass,
-         "|Cruzer Blade|SanDisk Cruzer Blade|USB device on port 2-1.4"},
-        {"mouse with a foreign child", notStorage, R"(\\?\USB#VID_046D&PID_C077#1-3#)" + UsbClass,
-         "M105 Optical Mouse|||USB device on port 1-3"},
-        {"root hub", rootHub, "", "2.0 root hub|||"},
-        {"kernel event", kernelEvent, R"(\\?\USB#VID_0763&PID_2001#3-1.4#)" + UsbClass, "|||USB device on port 3-1.4"},
-        {"fake words", fakeWords, "", "USB MIDI Interface|||"},
-        {"huge", huge, "", str(QString(1024, 'x')) + "||" + str(QString(1024, 's')) + "|USB MIDI device"},
-        {"empty", {}, "", "|||"},
+        {"keyboard, daemon", {}, plugAndUnplug("1-2", keyboard, KeyboardInterfaces), {"arrived 1-2", "removed 1-2"}},
+        {"keyboard, kernel", {}, kernelKeyboard, {"arrived 1-2", "removed 1-2"}},
+        // The kernel's removal of the device says nothing of its interfaces.
+        {"keyboard, kernel, only the device's removal heard", {},
+         arrivals(kernelKeyboard) + std::vector<UsbProperties>{usbDeviceWords("remove", "1-2")},
+         {"arrived 1-2", "removed 1-2"}},
+        {"keyboard there before the start, kernel",
+         {usbDeviceWords("", "1-2"), usbInterfaceWords("", "1-2", 0, AudioControl),
+          usbInterfaceWords("", "1-2", 1, MidiStreaming)},
+         {usbDeviceWords("remove", "1-2")},
+         {"removed 1-2"}},
+        {"keyboard there before the start, daemon", {usbDeviceWords("", "1-2", KeyboardInterfaces)},
+         removals(plugAndUnplug("1-2", keyboard, KeyboardInterfaces)), {"removed 1-2"}},
+        {"keyboard's removal heard alone, daemon", {}, {usbDeviceWords("remove", "1-2", KeyboardInterfaces)},
+         {"removed 1-2"}},
+        {"keyboard plugged in twice", {}, kernelKeyboard + kernelKeyboard,
+         {"arrived 1-2", "removed 1-2", "arrived 1-2", "removed 1-2"}},
+        {"two keyboards", {}, arrivals(kernelKeyboard) + arrivals(otherKeyboard) + removals(kernelKeyboard)
+                                  + removals(otherKeyboard),
+         {"arrived 1-2", "arrived 1-4", "removed 1-2", "removed 1-4"}},
+        // A new configuration takes the interfaces away and brings them back.
+        {"keyboard reconfigured", {},
+         {usbDeviceWords("add", "1-2"), usbInterfaceWords("add", "1-2", 1, MidiStreaming),
+          usbInterfaceWords("remove", "1-2", 1, MidiStreaming), usbInterfaceWords("add", "1-2", 1, MidiStreaming),
+          usbInterfaceWords("remove", "1-2", 1, MidiStreaming), usbDeviceWords("remove", "1-2")},
+         {"arrived 1-2", "removed 1-2", "arrived 1-2", "removed 1-2"}},
+        {"audio interface, kernel", {}, plugAndUnplug("1-3", {AudioControl, AudioStreaming}), {}},
+        {"audio interface, daemon", {}, plugAndUnplug("1-3", {AudioControl, AudioStreaming}, AudioInterfaceInterfaces),
+         {}},
+        {"memory stick, kernel", {}, plugAndUnplug("2-1", {MassStorage}), {}},
+        {"memory stick, daemon", {}, plugAndUnplug("2-1", {MassStorage}, StickInterfaces), {}},
+        {"hub, kernel", {}, plugAndUnplug("1-1", {Hub}), {}},
+        {"hub, daemon", {}, plugAndUnplug("1-1", {Hub}, HubInterfaces), {}},
+        {"hostile words", {hostile, with(hostile, "DEVPATH", "/x")},
+         {hostile, with(hostile, "ACTION", "remove"), with(hostile, "DEVTYPE", QString(5000, 'x')),
+          without(usbInterfaceWords("add", "1-9", 1, MidiStreaming), "DEVTYPE"),
+          with(usbInterfaceWords("remove", "1-9", 1, MidiStreaming), "SUBSYSTEM", "usb\n"),
+          with(usbDeviceWords("add", "1-9", KeyboardInterfaces), "DEVPATH", "/" + QString(5000, 'p')),
+          with(usbDeviceWords("add", "1-9", KeyboardInterfaces), "ACTION", "add" + QString(5000, ' ')),
+          usbDeviceWords("add", "1-9", ":" + QString(9000, '1') + ":"), usbDeviceWords("remove", "1-9"), {}},
+         {}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(str(usbDeviceName(c.properties.device)), str(c.name)) << c.fixture;
-        EXPECT_EQ(joined(usbDeviceTexts(c.properties)), c.texts) << c.fixture;
+        Bus bus;
+        bus.present = c.present;
+        UsbWatcher watcher(bus);
+        Heard heard(watcher);
+        for (const UsbProperties& event : c.events)
+            emit bus.eventReceived(event);
+        EXPECT_EQ(str(heard.told.join(", ")), str(c.heard.join(", "))) << c.fixture;
     }
-}
-
-TEST(UsbDeviceName, InterfacesFromRawDescriptors)
-{
-    const QByteArray device("\x12\x01\x10\x01\x00\x00\x00\x08\x63\x07\x01\x20\x00\x01\x01\x02\x00\x01", 18);
-    const QByteArray config("\x09\x02\x65\x00\x02\x01\x00\x80\x32", 9);
-    const QByteArray control("\x09\x04\x00\x00\x00\x01\x01\x00\x00", 9);
-    const QByteArray audioSpecific("\x09\x24\x01\x00\x01\x09\x00\x01\x01", 9);
-    const QByteArray streaming("\x09\x04\x01\x00\x02\x01\x03\x00\x00", 9);
-    const QByteArray endpoint("\x09\x05\x01\x02\x40\x00\x00\x00\x00", 9);
-    const struct {
-        const char* what;
-        QByteArray bytes;
-        QString interfaces;
-    } cases[] = {
-        {"MIDI keyboard", device + config + control + audioSpecific + streaming + endpoint + streaming,
-         ":010100:010300:"},
-        {"cut short", device + config + control + streaming.left(5), ":010100:"},
-        {"zero length", device + QByteArray("\x00\x04\x00\x00", 4) + streaming, ""},
-        {"empty", {}, ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(str(usbInterfacesFromDescriptors(c.bytes)), str(c.interfaces)) << c.what;
-}
-
-TEST(UsbWatcher, TellsArrivalsAndRemovalsUntilDestroyed)
-{
-    FakeUsbEventSource source;
-    source.devices[{"VID_0763&PID_2001", "1-2"}] = midiKeyboard();
-    const QString keyboard = usbDeviceName(midiKeyboard().device);
-    auto watcher = std::make_unique<UsbWatcher>(source);
-    QStringList heard;
-    const auto record = [&heard](const char* what) {
-        return [&heard, what](const UsbDeviceTexts& t) {
-            heard << QStringLiteral("%1 %2|%3|%4|%5").arg(QLatin1String(what), t.description, t.storageDescription,
-                                                           t.storageFriendlyName, t.locationInformation);
-        };
-    };
-    QObject::connect(watcher.get(), &UsbWatcher::deviceArrived, record("arrived"));
-    QObject::connect(watcher.get(), &UsbWatcher::deviceRemoved, record("removed"));
-
-    emit source.deviceArrived(keyboard);
-    emit source.deviceArrived(R"(\\?\USB#VID_FFFF&PID_0001#9-9#)" + UsbClass);
-    emit source.deviceRemoved(keyboard);
-    const int lookups = source.lookups;
-    emit source.deviceRemoved("");
-    emit source.deviceArrived(R"(\\?\USB#VID_0763&PID_2001)");
-    EXPECT_EQ(source.lookups, lookups) << "an empty name or identifier is not looked up";
-    EXPECT_EQ(heard, QStringList({"arrived Keystation 61|||USB MIDI device on port 1-2", "arrived |||",
-                                  "removed Keystation 61|||USB MIDI device on port 1-2", "removed |||",
-                                  "arrived |||"}));
-    EXPECT_EQ(joined(watcher->deviceTexts(keyboard)), "Keystation 61|||USB MIDI device on port 1-2");
-
-    watcher.reset();
-    emit source.deviceArrived(keyboard);
-    emit source.deviceRemoved(keyboard);
-    EXPECT_EQ(heard.size(), 5);
-    EXPECT_EQ(source.lookups, lookups + 1);
 }
 
 // No udev daemon and no USB bus here: the honest check is that the real
@@ -220,18 +270,14 @@ TEST(UsbUdevEventSource, StartsQuietlyWhereNothingFires)
     UdevEventSource source;
     const QString expectedKind = QFileInfo::exists("/run/udev") ? "udev" : "kernel";
     EXPECT_TRUE(source.monitorKind() == expectedKind || source.monitorKind().isEmpty()) << str(source.monitorKind());
+    for (const UsbProperties& present : source.presentDevices())
+        EXPECT_EQ(str(present.value("SUBSYSTEM")), "usb");
 
     UsbWatcher watcher(source);
-    int heard = 0;
-    QObject::connect(&watcher, &UsbWatcher::deviceArrived, [&] { ++heard; });
-    QObject::connect(&watcher, &UsbWatcher::deviceRemoved, [&] { ++heard; });
+    Heard heard(watcher);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    EXPECT_EQ(heard, 0);
-
-    for (const QString& name : {R"(\\?\USB#VID_0763&PID_2001#1-2#)" + UsbClass, QString("#\x01#\xff#"),
-                                "#" + QString(5000, '#'), QString()})
-        EXPECT_EQ(joined(watcher.deviceTexts(name)), "|||");
+    EXPECT_TRUE(heard.told.isEmpty());
 }
 
 // What `udevadm monitor --property` prints when an M-Audio Keystation 61 is
@@ -334,16 +380,108 @@ DEVNUM=007
 SEQNUM=5120
 )";
 
-// The device's raw descriptors, as sysfs holds them while it is plugged in:
-// an audio control interface and a MIDI-streaming one.
-QByteArray descriptors()
-{
-    return QByteArray("\x12\x01\x10\x01\x00\x00\x00\x08\x63\x07\x01\x20\x00\x01\x01\x02\x00\x01", 18)
-        + QByteArray("\x09\x02\x65\x00\x02\x01\x00\x80\x32", 9) + QByteArray("\x09\x04\x00\x00\x00\x01\x01\x00\x00", 9)
-        + QByteArray("\x09\x04\x01\x00\x02\x01\x03\x00\x00", 9) + QByteArray("\x09\x05\x01\x02\x40\x00\x00\x00\x00", 9);
-}
-
 } // namespace recorded
+
+// The kernel's events of the interfaces, which the recording above left out,
+// and those of a memory stick, written as the kernel writes them: the keys of
+// the daemon's interface event less the ones udevd adds.
+namespace written {
+
+const char* const KernelAudioControlAdd = R"(ACTION=add
+DEVPATH=/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0
+SUBSYSTEM=usb
+DEVTYPE=usb_interface
+PRODUCT=763/2001/100
+TYPE=0/0/0
+INTERFACE=1/1/0
+MODALIAS=usb:v0763p2001d0100dc00dsc00dp00ic01isc01ip00in00
+SEQNUM=5094
+)";
+
+const char* const KernelMidiStreamingAdd = R"(ACTION=add
+DEVPATH=/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.1
+SUBSYSTEM=usb
+DEVTYPE=usb_interface
+PRODUCT=763/2001/100
+TYPE=0/0/0
+INTERFACE=1/3/0
+MODALIAS=usb:v0763p2001d0100dc00dsc00dp00ic01isc03ip00in01
+SEQNUM=5097
+)";
+
+const char* const KernelAudioControlRemove = R"(ACTION=remove
+DEVPATH=/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.0
+SUBSYSTEM=usb
+DEVTYPE=usb_interface
+PRODUCT=763/2001/100
+TYPE=0/0/0
+INTERFACE=1/1/0
+MODALIAS=usb:v0763p2001d0100dc00dsc00dp00ic01isc01ip00in00
+SEQNUM=5116
+)";
+
+const char* const KernelMidiStreamingRemove = R"(ACTION=remove
+DEVPATH=/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.1
+SUBSYSTEM=usb
+DEVTYPE=usb_interface
+PRODUCT=763/2001/100
+TYPE=0/0/0
+INTERFACE=1/3/0
+MODALIAS=usb:v0763p2001d0100dc00dsc00dp00ic01isc03ip00in01
+SEQNUM=5118
+)";
+
+const char* const KernelStickAdd = R"(ACTION=add
+DEVPATH=/devices/pci0000:00/0000:00:14.0/usb2/2-1
+SUBSYSTEM=usb
+MAJOR=189
+MINOR=130
+DEVNAME=bus/usb/002/003
+DEVTYPE=usb_device
+PRODUCT=781/5567/100
+TYPE=0/0/0
+BUSNUM=002
+DEVNUM=003
+SEQNUM=6001
+)";
+
+const char* const KernelStorageAdd = R"(ACTION=add
+DEVPATH=/devices/pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0
+SUBSYSTEM=usb
+DEVTYPE=usb_interface
+PRODUCT=781/5567/100
+TYPE=0/0/0
+INTERFACE=8/6/80
+MODALIAS=usb:v0781p5567d0100dc00dsc00dp00ic08isc06ip50in00
+SEQNUM=6002
+)";
+
+const char* const KernelStorageRemove = R"(ACTION=remove
+DEVPATH=/devices/pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0
+SUBSYSTEM=usb
+DEVTYPE=usb_interface
+PRODUCT=781/5567/100
+TYPE=0/0/0
+INTERFACE=8/6/80
+MODALIAS=usb:v0781p5567d0100dc00dsc00dp00ic08isc06ip50in00
+SEQNUM=6040
+)";
+
+const char* const KernelStickRemove = R"(ACTION=remove
+DEVPATH=/devices/pci0000:00/0000:00:14.0/usb2/2-1
+SUBSYSTEM=usb
+MAJOR=189
+MINOR=130
+DEVNAME=bus/usb/002/003
+DEVTYPE=usb_device
+PRODUCT=781/5567/100
+TYPE=0/0/0
+BUSNUM=002
+DEVNUM=003
+SEQNUM=6041
+)";
+
+} // namespace written
 
 namespace {
 
@@ -376,12 +514,8 @@ std::unique_ptr<udev_device, UdevDeviceUnref> replayed(udev* context, const char
 
 TEST(UsbUdevEventSource, ReplayedArrivalAndRemovalOfAMidiKeyboard)
 {
-    QTemporaryDir sysfs;
-    ASSERT_TRUE(sysfs.isValid());
-    const QString deviceFolder = sysfs.filePath(QStringLiteral("devices/pci0000:00/0000:00:14.0/usb1/1-2"));
     std::unique_ptr<udev, UdevUnref> context(udev_new());
     ASSERT_TRUE(context);
-    const QString name = R"(\\?\USB#VID_0763&PID_2001#1-2#)" + UsbClass;
 
     const struct {
         const char* flavour;
@@ -389,48 +523,27 @@ TEST(UsbUdevEventSource, ReplayedArrivalAndRemovalOfAMidiKeyboard)
         QStringList heard;
     } cases[] = {
         {"udev daemon", {recorded::UdevAdd, recorded::UdevInterfaceAdd, recorded::UdevRemove},
-         {"arrived " + name + " Keystation_61|||USB MIDI device on port 1-2",
-          "removed " + name + " Keystation_61|||USB MIDI device on port 1-2"}},
-        // The kernel's removal says nothing of the interfaces: what its
-        // arrival read from sysfs completes it.
-        {"kernel", {recorded::KernelAdd, recorded::KernelRemove},
-         {"arrived " + name + " |||USB MIDI device on port 1-2", "removed " + name + " |||USB MIDI device on port 1-2"}},
+         {"arrived 1-2", "removed 1-2"}},
+        // The device's own events say nothing of its interfaces; each
+        // interface tells its class in an event of its own.
+        {"kernel",
+         {recorded::KernelAdd, written::KernelAudioControlAdd, written::KernelMidiStreamingAdd,
+          written::KernelAudioControlRemove, written::KernelMidiStreamingRemove, recorded::KernelRemove},
+         {"arrived 1-2", "removed 1-2"}},
+        {"kernel, memory stick",
+         {written::KernelStickAdd, written::KernelStorageAdd, written::KernelStorageRemove, written::KernelStickRemove},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.flavour);
-        ASSERT_TRUE(QDir().mkpath(deviceFolder));
-        QFile file(deviceFolder + QStringLiteral("/descriptors"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(recorded::descriptors());
-        file.close();
-
-        UdevEventSource source(nullptr, sysfs.path());
-        // Connected before the watcher, so it is known when the watcher tells.
-        QString lastName;
-        QObject::connect(&source, &UsbEventSource::deviceArrived, [&](const QString& n) { lastName = n; });
-        QObject::connect(&source, &UsbEventSource::deviceRemoved, [&](const QString& n) { lastName = n; });
+        UdevEventSource source;
         UsbWatcher watcher(source);
-        QStringList heard;
-        const auto record = [&](const char* what) {
-            return [&, what](const UsbDeviceTexts& t) {
-                heard << QStringLiteral("%1 %2 %3|%4|%5|%6").arg(QLatin1String(what), lastName, t.description,
-                                                                 t.storageDescription, t.storageFriendlyName,
-                                                                 t.locationInformation);
-            };
-        };
-        QObject::connect(&watcher, &UsbWatcher::deviceArrived, record("arrived"));
-        QObject::connect(&watcher, &UsbWatcher::deviceRemoved, record("removed"));
-
+        Heard heard(watcher);
         for (const char* event : c.events) {
             auto device = replayed(context.get(), event);
             ASSERT_TRUE(device) << event;
-            if (QByteArray(udev_device_get_action(device.get())) == "remove") {
-                ASSERT_TRUE(file.remove()); // sysfs forgets the device first
-            }
             source.takeEvent(device.get());
         }
-        EXPECT_EQ(heard, c.heard);
-        // Once gone, nothing is known of it.
-        EXPECT_EQ(joined(watcher.deviceTexts(name)), "|||");
+        EXPECT_EQ(str(heard.told.join(", ")), str(c.heard.join(", ")));
     }
 }

@@ -1,10 +1,13 @@
-// The hot-plug object on its own: no window, a fake MIDI service whose
-// keyboard port appears a few ticks after the device.
+// The hot-plug object on its own: no window, a USB bus that tells udev's
+// words, a fake MIDI service whose keyboard port appears a few ticks after the
+// device.
 #include "drill/DrillState.h"
 #include "midi/MidiDevices.h"
 #include "midi/MidiOutputPort.h"
+#include "midi/UsbEventSource.h"
 #include "midi/UsbHotPlug.h"
 #include "support/FakeMidiBackend.h"
+#include "support/UdevWords.h"
 
 #include <QSignalSpy>
 #include <QTimer>
@@ -12,20 +15,30 @@
 
 using namespace notara::midi;
 using notara::testing::FakeMidiBackend;
+using notara::testing::usbDeviceWords;
+using notara::testing::usbInterfaceWords;
 
 namespace {
 
-const UsbDeviceTexts MidiKeyboard{{}, {}, {}, QStringLiteral("USB MIDI device on port 1-2")};
-const UsbDeviceTexts Stick{{}, {}, {}, QStringLiteral("Port_#0001.Hub_#0002")};
+class Bus final : public UsbEventSource {
+public:
+    QList<UsbProperties> presentDevices() const override { return {}; }
+};
 
 struct Rig {
     FakeMidiBackend backend;
     notara::drill::DrillState state;
     QStringList errors;
+    Bus bus;
     MidiDevices devices{state, backend, [this](const QString& e) { errors << e; }};
-    UsbHotPlug hotPlug{nullptr, devices, state, [this](const QString& e) { errors << e; }};
+    UsbHotPlug hotPlug{&bus, devices, state, [this](const QString& e) { errors << e; }};
 
     Rig() { backend.outputs = {QStringLiteral("Synth")}; }
+
+    // A keyboard's MIDI interface as the kernel tells it, a memory stick as
+    // udevd does.
+    void keyboard(const char* action) { emit bus.eventReceived(usbInterfaceWords(action, "1-2", 1, "1/3/0")); }
+    void stick(const char* action) { emit bus.eventReceived(usbDeviceWords(action, "2-1", ":080650:")); }
 };
 
 } // namespace
@@ -34,10 +47,10 @@ TEST(UsbHotPlug, RetriesUntilTheKeyboardsPortIsListedThenStops)
 {
     Rig rig;
     QSignalSpy status(&rig.devices, &MidiDevices::statusChanged);
-    rig.hotPlug.onDeviceArrived(Stick);
+    rig.stick("add");
     EXPECT_FALSE(rig.hotPlug.retryTimer()->isActive()) << "a device that is no MIDI device is left alone";
 
-    rig.hotPlug.onDeviceArrived(MidiKeyboard);
+    rig.keyboard("add");
     ASSERT_TRUE(rig.hotPlug.retryTimer()->isActive());
     rig.hotPlug.onRetryTick();
     EXPECT_TRUE(rig.hotPlug.retryTimer()->isActive()) << "no port yet: the next tick tries again";
@@ -59,7 +72,7 @@ TEST(UsbHotPlug, TicksWaitWhileTheServiceIsBusy)
     rig.backend.inputs = {QStringLiteral("USB Keyboard")};
     bool busy = true;
     rig.hotPlug.setBusy([&] { return busy; });
-    rig.hotPlug.onDeviceArrived(MidiKeyboard);
+    rig.keyboard("add");
     const int listings = rig.backend.listingCalls;
     rig.hotPlug.onRetryTick();
     EXPECT_EQ(rig.backend.listingCalls, listings) << "nothing is listed while the service is being prepared";
@@ -79,9 +92,9 @@ TEST(UsbHotPlug, AMidiDeviceThatGoesClosesThePorts)
     rig.devices.listDevices();
     rig.devices.connectDevices();
     ASSERT_TRUE(rig.backend.inputOpen);
-    rig.hotPlug.onDeviceRemoved(Stick);
+    rig.stick("remove");
     EXPECT_TRUE(rig.backend.inputOpen);
-    rig.hotPlug.onDeviceRemoved(MidiKeyboard);
+    rig.keyboard("remove");
     EXPECT_FALSE(rig.backend.inputOpen);
     EXPECT_FALSE(rig.backend.outputOpen);
     EXPECT_FALSE(rig.devices.outputPort().isOpen());

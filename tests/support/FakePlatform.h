@@ -14,20 +14,13 @@
 
 namespace notara::testing {
 
-// A USB bus under the test's control: it knows the devices put in it and the
-// test raises arrivals and removals by emitting the source's signals.
+// A USB bus under the test's control: it lists the devices put in it before
+// the start, and the test raises udev's events by emitting the source's signal.
 class FakeUsbEventSource final : public midi::UsbEventSource {
 public:
-    // By hardware and instance identifier.
-    std::map<std::pair<QString, QString>, midi::UsbDeviceProperties> devices;
-    mutable int lookups = 0;
+    QList<midi::UsbProperties> present;
 
-    midi::UsbDeviceProperties deviceProperties(const QString& hardwareId, const QString& instanceId) const override
-    {
-        ++lookups;
-        const auto found = devices.find({hardwareId, instanceId});
-        return found == devices.end() ? midi::UsbDeviceProperties() : found->second;
-    }
+    QList<midi::UsbProperties> presentDevices() const override { return present; }
 };
 
 // Platform fakes for a main window under test: recorded dialogs, a fixed
