@@ -23,7 +23,7 @@ if [[ ${1:-} == test ]]; then
     fonts-noto-core
     xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick jackd2 hyperfine
     clang libclang-rt-14-dev lld cppcheck clang-tidy
-    desktop-file-utils appstream dpkg-dev file
+    desktop-file-utils appstream dpkg-dev file sqlite3
   )
 elif [[ -n ${1:-} ]]; then
   echo "usage: scripts/setup.sh [test]" >&2

@@ -5,13 +5,25 @@
 # folder and keeps the user's settings in the user's configuration folder:
 # the folder it runs from is one the user cannot write, as once installed.
 # Root runs the program as nobody; anybody else gets the folder write-protected.
+# Then root installs the package for real without its Recommends, as on a
+# system that never installs them, plays one practice run in the installed
+# program as nobody, finds the answers in nobody's history, and checks that
+# every shared object the program loaded comes from a package its Depends
+# pull in; the install is undone at the end, whatever happens.
+# apt-get downloads what the Depends pull in, which a network namespace of
+# the test's own could not: the test stays in the machine's, and each copy of
+# the program runs in a network namespace of its own instead (see lib.sh).
+export NOTARA_E2E_NETNS=${NOTARA_E2E_NETNS:-shared}
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source-path=SCRIPTDIR
-source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$here/lib.sh"
 
 need_tools cpack dpkg-deb dpkg-shlibdeps apt-get setpriv cmp
 build=${NOTARA_BUILD_DIR:-}
 [[ -f $build/CPackConfig.cmake ]] || fail "NOTARA_BUILD_DIR does not name a configured build (${build:-unset})"
 export QT_QPA_PLATFORM=offscreen
+private_net=()
+unshare -n true 2>/dev/null && private_net=(unshare -n)
 
 # Uncompressed: the test needs the package's contents, not its size.
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$E2E_ROOT/package" \
@@ -22,19 +34,46 @@ debs=("$E2E_ROOT"/package/*.deb)
 deb=${debs[0]}
 pass "cpack made $(basename "$deb")"
 
+# Root installs the package further down: one such test at a time on the
+# machine, and the first thing is to undo what a killed one left installed.
+installs=0
+PLAY_PID=""
+if (($(id -u) == 0)); then
+    need_tools flock apt-mark dpkg-query
+    # shellcheck source-path=SCRIPTDIR
+    source "$here/lib_apt.sh"
+    apt_begin
+    # The installed program stops before its package is purged.
+    undo_at_exit() {
+        local status=$?
+        [[ -n $PLAY_PID ]] && e2e_stop_pid "$PLAY_PID" 15
+        apt_undo_install || status=1
+        (exit "$status")
+        cleanup
+    }
+    trap undo_at_exit EXIT
+    installs=1
+fi
+
 depends=$(dpkg-deb -f "$deb" Depends)
 note "Depends: $depends"
-for want in libqt6core6 libqt6widgets6 qt6-qpa-plugins libfluidsynth3 timgm6mb-soundfont librtmidi6 libudev1 \
+for want in libqt6core6 libqt6widgets6 qt6-qpa-plugins libqt6sql6-sqlite libfluidsynth3 timgm6mb-soundfont librtmidi6 libudev1 \
     fonts-wqy-microhei; do
     [[ ", $depends," =~ ,\ $want[\ ,] ]] || fail "Depends does not name $want"
 done
 developer_kit=$(tr ',|' '\n\n' <<<"$depends" | awk '{ print $1 }' |
     grep -E -- '-dev$|^(cmake|ninja-build|g\+\+|gcc|clang.*|cppcheck|xvfb|xdotool|jackd2|googletest|hyperfine)$' || true)
 [[ -z $developer_kit ]] || fail "Depends names developer tools: $developer_kit"
-pass "Depends names the run-time libraries, the sound font and the CJK font, and no developer tool"
+pass "Depends names the run-time libraries, the SQLite driver, the sound font and the CJK font, and no developer tool"
 [[ $(dpkg-deb -f "$deb" Maintainer) == 'Notara <info@example.com>' ]] \
     || fail "Maintainer is '$(dpkg-deb -f "$deb" Maintainer)'"
 
+# Once installed, apt would have nothing to do; only this test's own install
+# is undone (above), so one from elsewhere is left as it is.
+case $(dpkg-query -W -f='${db:Status-Status}' notara 2>/dev/null) in
+    "" | not-installed) ;;
+    *) skip "notara is installed on this machine, not by this test: it is left as it is, and the package not tested further" ;;
+esac
 apt-get install --simulate "$deb" >"$E2E_ROOT/apt.log" 2>&1 \
     || { cat "$E2E_ROOT/apt.log" >&2; fail "apt-get install --simulate did not resolve the package"; }
 grep -q '^Inst notara ' "$E2E_ROOT/apt.log" || { cat "$E2E_ROOT/apt.log" >&2; fail "apt would not install notara"; }
@@ -66,7 +105,7 @@ else
     as_user=()
 fi
 exe="$root/usr/bin/Notara"
-user_env=(env -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/runtime"
+user_env=(env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_DATA_HOME HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/runtime"
     NOTARA_MIDI_API=jack NOTARA_AUDIO_DRIVER=file JACK_NO_START_SERVER=1 JACK_DEFAULT_SERVER="notara-e2e-none-$$")
 "${as_user[@]}" touch "$root/usr/bin/probe" 2>/dev/null && fail "the user can write to the unpacked usr/bin"
 
@@ -78,10 +117,10 @@ help=$(cd "$home" && "${as_user[@]}" "${user_env[@]}" QT_QPA_PLATFORM= "$exe" --
 [[ $help == *Usage:* && $help == *--version* ]] || fail "Notara --help printed: $help"
 pass "--version and --help answer on the terminal without a display"
 
-wait_instance_lock_free 120
+((${#private_net[@]})) || wait_instance_lock_free 120
 cd "$home" || fail "cd $home"
 # Arguments it does not know are ignored.
-spawn "$E2E_ROOT/notara.log" "${as_user[@]}" "${user_env[@]}" "$exe" --no-such-option extra
+spawn "$E2E_ROOT/notara.log" "${private_net[@]}" "${as_user[@]}" "${user_env[@]}" "$exe" --no-such-option extra
 pid=$SPAWNED_PID
 module="$root/usr/lib/notara/libnotara-sound.so"
 for ((i = 0; i < 300; i++)); do
@@ -102,4 +141,22 @@ user_ini="$home/config/Notara/Notara.ini"
 cmp "$E2E_ROOT/system.ini" "$user_ini" || fail "the user's file does not hold the system file's choices"
 cmp "$E2E_ROOT/system.ini" "$root/usr/bin/Notara.ini" || fail "the file beside the executable changed"
 pass "the file beside the executable was read; the choices went to $user_ini, with no error box"
+
+### Installed for real, without its Recommends (root took the lock above).
+((installs)) || skip "installing the package needs root: the installed program was not tested"
+apt_install_local "$deb" notara
+installed=/usr/bin/Notara
+[[ $(dpkg-query -S "$installed" 2>/dev/null) == "notara: $installed" ]] || fail "notara did not install $installed"
+pass "apt-get installed the package without its Recommends"
+
+# The run: in a network namespace of its own, which lib.sh makes for it.
+# Waited for in the background, so that a signal to this test reaches it
+# (and stops the program) before the package is purged.
+env -u NOTARA_E2E_NETNS bash "$here/play_installed_program.sh" &
+PLAY_PID=$!
+wait "$PLAY_PID"
+status=$?
+PLAY_PID=""
+# Its output said why it failed or skipped.
+((status == 0)) || exit "$status"
 echo "e2e_package: all checks passed"
