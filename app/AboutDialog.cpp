@@ -30,10 +30,8 @@ QStringList dialogFamilies()
     return {QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei")};
 }
 
-// A label that reports a left click (press and release on it) and keeps the
-// size it was given.
-// A label that opens its address when clicked, or from the keyboard once Tab
-// has reached it (Space or Enter).
+// A label that opens its address on a left click (press and release on it),
+// or from the keyboard once Tab has reached it (Space or Enter).
 class LinkLabel final : public QLabel {
 public:
     LinkLabel(QWidget* parent, std::function<void()> onClick)
@@ -128,7 +126,7 @@ AboutDialog::AboutDialog(LinkOpener& opener)
     , m_opener(opener)
     , m_lastPlace(DesignedPlace)
 {
-    setObjectName(QStringLiteral("Form2"));
+    setObjectName(QStringLiteral("aboutDialog"));
     setWindowTitle(QStringLiteral("Form2"));
     // A sizeable frame with the system menu and the close box only.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -148,7 +146,7 @@ AboutDialog::AboutDialog(LinkOpener& opener)
 void AboutDialog::createControls()
 {
     m_logo = new drill::PictureBox(this);
-    m_logo->setObjectName(QStringLiteral("img1"));
+    m_logo->setObjectName(QStringLiteral("logo"));
     m_logo->setGeometry(24, 16, 65, 65);
     try {
         m_logo->setPicture(loadImageResource(QStringLiteral("UI"), QStringLiteral("LOGO")));
@@ -156,20 +154,22 @@ void AboutDialog::createControls()
         // Without the logo the window still says what it has to say.
     }
 
-    m_productName = placeLabel(new QLabel(this), "lbl1", {128, 16, 241, 25}, QStringLiteral("NotaraV1.0"), true);
+    m_productName = placeLabel(new QLabel(this), "productName", {128, 16, 241, 25}, QStringLiteral("NotaraV1.0"), true);
     m_productName->setFont(fontOf({QStringLiteral("Adobe 黑体 Std R"), QStringLiteral("WenQuanYi Micro Hei")}, 20, true));
 
-    m_author = placeLabel(new QLabel(this), "lbl4", {128, 48, 33, 13}, QString::fromUtf8(product::AuthorName), false);
-    m_date = placeLabel(new QLabel(this), "lbl5", {176, 48, 97, 13}, tr("2010年08月25日"), false);
-    m_contact = placeLabel(new QLabel(this), "lbl6", {280, 48, 73, 13}, QString::fromUtf8(product::AuthorContact), false);
+    m_author = placeLabel(new QLabel(this), "author", {128, 48, 33, 13}, QString::fromUtf8(product::AuthorName), false);
+    m_date = placeLabel(new QLabel(this), "date", {176, 48, 97, 13}, tr("2010年08月25日"), false);
+    m_contact =
+        placeLabel(new QLabel(this), "contact", {280, 48, 73, 13}, QString::fromUtf8(product::AuthorContact), false);
 
-    m_maker = placeLabel(new LinkLabel(this, [this] { onMakerClicked(); }), "lbl2", {128, 72, 249, 17}, makerCaption(), true);
+    m_maker =
+        placeLabel(new LinkLabel(this, [this] { onMakerClicked(); }), "maker", {128, 72, 249, 17}, makerCaption(), true);
     m_maker->setFont(fontOf({QStringLiteral("创艺繁仿宋"), QStringLiteral("Noto Serif CJK SC"),
                           QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Micro Hei")},
                          16, true, true));
     makeLinkLook(m_maker);
 
-    m_shop = placeLabel(new LinkLabel(this, [this] { onShopClicked(); }), "lbl3", {128, 104, 257, 13},
+    m_shop = placeLabel(new LinkLabel(this, [this] { onShopClicked(); }), "shop", {128, 104, 257, 13},
                       tr("本产品由Kelvara手卷钢琴定制"), true);
     m_shop->setFont(fontOf(dialogFamilies(), 11, false, true));
     makeLinkLook(m_shop);
@@ -179,7 +179,7 @@ void AboutDialog::createControls()
     keepApart({m_author, m_date, m_contact});
 
     m_okButton = new QPushButton(tr("确定"), this);
-    m_okButton->setObjectName(QStringLiteral("btn1"));
+    m_okButton->setObjectName(QStringLiteral("okButton"));
     m_okButton->setGeometry(184, 136, 75, 25);
     connect(m_okButton, &QPushButton::clicked, this, [this] { onOkClicked(); });
     m_okButton->setFocus();

@@ -2,16 +2,6 @@
 
 namespace notara::app {
 
-namespace {
-QString& title()
-{
-    // cppcheck-suppress unassignedVariable ; assigned through the returned reference
-    static QString value;
-    return value;
-}
-} // namespace
-
-QString applicationTitle() { return title(); }
-void setApplicationTitle(const QString& value) { title() = value; }
+QString applicationTitle() { return QStringLiteral("Notarav1.0 Beta"); }
 
 } // namespace notara::app

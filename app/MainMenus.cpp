@@ -1,7 +1,5 @@
 #include "app/MainMenus.h"
 
-#include "progress/HistoryTypes.h"
-
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
@@ -12,6 +10,8 @@ namespace notara::app {
 
 namespace {
 
+using drill::Chapter;
+
 struct RadioItem {
     const char* name;
     const char* caption;
@@ -19,35 +19,42 @@ struct RadioItem {
     bool separatorBefore;
 };
 
+struct ChapterItem {
+    const char* name;
+    const char* caption;
+    Chapter chapter;
+    bool separatorBefore;
+};
+
 // Chapter items in menu order; a separator follows the first, the sixth and
 // the twelfth.
-constexpr RadioItem ChapterItems[] = {
-    {"cap0", QT_TRANSLATE_NOOP("notara::app::MainMenus", "全部谱号"), 0, false},
-    {"cap2", QT_TRANSLATE_NOOP("notara::app::MainMenus", "低音谱号练习"), 2, true},
-    {"cap1", QT_TRANSLATE_NOOP("notara::app::MainMenus", "高音谱号练习"), 1, false},
-    {"cap3", QT_TRANSLATE_NOOP("notara::app::MainMenus", "高音+低音"), 3, false},
-    {"cap4", QT_TRANSLATE_NOOP("notara::app::MainMenus", "高音+变调"), 4, false},
-    {"cap5", QT_TRANSLATE_NOOP("notara::app::MainMenus", "低音+变调"), 5, false},
-    {"cap11", QT_TRANSLATE_NOOP("notara::app::MainMenus", "大字组练习"), 11, true},
-    {"cap12", QT_TRANSLATE_NOOP("notara::app::MainMenus", "小字组练习"), 12, false},
-    {"cap13", QT_TRANSLATE_NOOP("notara::app::MainMenus", "小字一组"), 13, false},
-    {"cap14", QT_TRANSLATE_NOOP("notara::app::MainMenus", "小字二组"), 14, false},
-    {"cap15", QT_TRANSLATE_NOOP("notara::app::MainMenus", "小字三组"), 15, false},
-    {"cap16", QT_TRANSLATE_NOOP("notara::app::MainMenus", "小字四组"), 16, false},
+constexpr ChapterItem ChapterItems[] = {
+    {"chapterAllClefs", QT_TRANSLATE_NOOP("notara::app::MainMenus", "全部谱号"), drill::Chapter::AllNotes, false},
+    {"chapterBassClef", QT_TRANSLATE_NOOP("notara::app::MainMenus", "低音谱号练习"), drill::Chapter::BassNaturals, true},
+    {"chapterTrebleClef", QT_TRANSLATE_NOOP("notara::app::MainMenus", "高音谱号练习"), drill::Chapter::TrebleNaturals, false},
+    {"chapterTrebleAndBass", QT_TRANSLATE_NOOP("notara::app::MainMenus", "高音+低音"), drill::Chapter::BothNaturals, false},
+    {"chapterTrebleAccidentals", QT_TRANSLATE_NOOP("notara::app::MainMenus", "高音+变调"), drill::Chapter::TrebleWithAccidentals, false},
+    {"chapterBassAccidentals", QT_TRANSLATE_NOOP("notara::app::MainMenus", "低音+变调"), drill::Chapter::BassWithAccidentals, false},
+    {"chapterGreatOctave", QT_TRANSLATE_NOOP("notara::app::MainMenus", "大字组练习"), drill::Chapter::GreatOctave, true},
+    {"chapterSmallOctave", QT_TRANSLATE_NOOP("notara::app::MainMenus", "小字组练习"), drill::Chapter::SmallOctave, false},
+    {"chapterOneLineOctave", QT_TRANSLATE_NOOP("notara::app::MainMenus", "小字一组"), drill::Chapter::OneLineOctave, false},
+    {"chapterTwoLineOctave", QT_TRANSLATE_NOOP("notara::app::MainMenus", "小字二组"), drill::Chapter::TwoLineOctave, false},
+    {"chapterThreeLineOctave", QT_TRANSLATE_NOOP("notara::app::MainMenus", "小字三组"), drill::Chapter::ThreeLineOctave, false},
+    {"chapterFourLineOctave", QT_TRANSLATE_NOOP("notara::app::MainMenus", "小字四组"), drill::Chapter::FourLineOctave, false},
     // Notara's own: notes drawn from the learner's history.
-    {"capWeak", QT_TRANSLATE_NOOP("notara::app::MainMenus", "薄弱音符练习"), progress::WeakNotesChapter, true},
+    {"chapterWeakNotes", QT_TRANSLATE_NOOP("notara::app::MainMenus", "薄弱音符练习"), drill::Chapter::WeakNotes, true},
 };
 
 constexpr RadioItem SpeedItems[] = {
-    {"speedn2", QT_TRANSLATE_NOOP("notara::app::MainMenus", "2秒"), 2, false},
-    {"speedn3", QT_TRANSLATE_NOOP("notara::app::MainMenus", "3秒"), 3, false},
-    {"speedn4", QT_TRANSLATE_NOOP("notara::app::MainMenus", "4秒"), 4, false},
-    {"speedn5", QT_TRANSLATE_NOOP("notara::app::MainMenus", "5秒"), 5, false},
-    {"speedn6", QT_TRANSLATE_NOOP("notara::app::MainMenus", "6秒"), 6, false},
-    {"speedn7", QT_TRANSLATE_NOOP("notara::app::MainMenus", "7秒"), 7, false},
-    {"speedn8", QT_TRANSLATE_NOOP("notara::app::MainMenus", "8秒"), 8, false},
-    {"speedn9", QT_TRANSLATE_NOOP("notara::app::MainMenus", "9秒"), 9, false},
-    {"speedn300", QT_TRANSLATE_NOOP("notara::app::MainMenus", "300秒"), 300, false},
+    {"speed2Seconds", QT_TRANSLATE_NOOP("notara::app::MainMenus", "2秒"), 2, false},
+    {"speed3Seconds", QT_TRANSLATE_NOOP("notara::app::MainMenus", "3秒"), 3, false},
+    {"speed4Seconds", QT_TRANSLATE_NOOP("notara::app::MainMenus", "4秒"), 4, false},
+    {"speed5Seconds", QT_TRANSLATE_NOOP("notara::app::MainMenus", "5秒"), 5, false},
+    {"speed6Seconds", QT_TRANSLATE_NOOP("notara::app::MainMenus", "6秒"), 6, false},
+    {"speed7Seconds", QT_TRANSLATE_NOOP("notara::app::MainMenus", "7秒"), 7, false},
+    {"speed8Seconds", QT_TRANSLATE_NOOP("notara::app::MainMenus", "8秒"), 8, false},
+    {"speed9Seconds", QT_TRANSLATE_NOOP("notara::app::MainMenus", "9秒"), 9, false},
+    {"speed300Seconds", QT_TRANSLATE_NOOP("notara::app::MainMenus", "300秒"), 300, false},
 };
 
 QMenu* addMenu(QMenuBar* bar, const char* name, const QString& caption)
@@ -65,32 +72,54 @@ QAction* addCommand(QMenu* menu, const char* name, const QString& caption)
     return action;
 }
 
-template <typename Items>
-QActionGroup* addRadioGroup(QObject* owner, QMenu* menu, const Items& items, int checkedTag)
+QActionGroup* newRadioGroup(QObject* owner)
 {
     auto* group = new QActionGroup(owner);
     group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
-    for (const RadioItem& item : items) {
-        if (item.separatorBefore)
-            menu->addSeparator();
-        QAction* action = addCommand(menu, item.name, MainMenus::tr(item.caption));
-        action->setData(item.tag);
-        action->setCheckable(true);
-        action->setChecked(item.tag == checkedTag);
-        group->addAction(action);
+    return group;
+}
+
+QAction* addRadioAction(QActionGroup* group, QMenu* menu, const char* name, const char* caption, bool separatorBefore)
+{
+    if (separatorBefore)
+        menu->addSeparator();
+    QAction* action = addCommand(menu, name, MainMenus::tr(caption));
+    action->setCheckable(true);
+    group->addAction(action);
+    return action;
+}
+
+QActionGroup* addChapterGroup(QObject* owner, QMenu* menu, drill::Chapter checked)
+{
+    QActionGroup* group = newRadioGroup(owner);
+    for (const ChapterItem& item : ChapterItems) {
+        QAction* action = addRadioAction(group, menu, item.name, item.caption, item.separatorBefore);
+        action->setData(QVariant::fromValue(item.chapter));
+        action->setChecked(item.chapter == checked);
     }
     return group;
 }
 
-void checkTag(QActionGroup* group, int tag, int fallbackTag)
+QActionGroup* addSpeedGroup(QObject* owner, QMenu* menu, int checkedSeconds)
+{
+    QActionGroup* group = newRadioGroup(owner);
+    for (const RadioItem& item : SpeedItems) {
+        QAction* action = addRadioAction(group, menu, item.name, item.caption, item.separatorBefore);
+        action->setData(item.tag);
+        action->setChecked(item.tag == checkedSeconds);
+    }
+    return group;
+}
+
+void checkTag(QActionGroup* group, const QVariant& tag, const QVariant& fallbackTag)
 {
     QAction* fallback = nullptr;
     for (QAction* item : group->actions()) {
-        if (item->data().toInt() == tag) {
+        if (item->data() == tag) {
             item->setChecked(true);
             return;
         }
-        if (item->data().toInt() == fallbackTag)
+        if (item->data() == fallbackTag)
             fallback = item;
     }
     if (fallback)
@@ -102,17 +131,17 @@ void checkTag(QActionGroup* group, int tag, int fallbackTag)
 MainMenus::MainMenus(QMenuBar* bar)
     : QObject(bar)
 {
-    bar->setObjectName(QStringLiteral("mm1"));
+    bar->setObjectName(QStringLiteral("menuBar"));
     createFileMenu(bar);
-    QMenu* chapters = addMenu(bar, "N14", tr("章节练习"));
+    QMenu* chapters = addMenu(bar, "chapterMenu", tr("章节练习"));
     addMenuKey(bar, chapters, Qt::Key_C);
-    m_chapters = addRadioGroup(this, chapters, ChapterItems, 0);
-    QMenu* speeds = addMenu(bar, "N33", tr("速度设置"));
+    m_chapters = addChapterGroup(this, chapters, drill::Chapter::AllNotes);
+    QMenu* speeds = addMenu(bar, "speedMenu", tr("速度设置"));
     addMenuKey(bar, speeds, Qt::Key_S);
-    m_speeds = addRadioGroup(this, speeds, SpeedItems, 4);
+    m_speeds = addSpeedGroup(this, speeds, 4);
     connect(m_chapters, &QActionGroup::triggered, this, [this](QAction* item) {
         item->setChecked(true);
-        emit chapterChosen(item->data().toInt());
+        emit chapterChosen(item->data().value<drill::Chapter>());
     });
     connect(m_speeds, &QActionGroup::triggered, this, [this](QAction* item) {
         item->setChecked(true);
@@ -124,37 +153,37 @@ MainMenus::MainMenus(QMenuBar* bar)
 
 void MainMenus::createFileMenu(QMenuBar* bar)
 {
-    QMenu* file = addMenu(bar, "N1", tr("文件"));
+    QMenu* file = addMenu(bar, "fileMenu", tr("文件"));
     addMenuKey(bar, file, Qt::Key_F);
-    m_start = addCommand(file, "actStart", tr("开始练习"));
-    m_stop = addCommand(file, "actStop", tr("停止练习"));
-    file->addSeparator()->setObjectName(QStringLiteral("N12"));
-    m_exit = addCommand(file, "actExit", tr("退出"));
+    m_start = addCommand(file, "startAction", tr("开始练习"));
+    m_stop = addCommand(file, "stopAction", tr("停止练习"));
+    file->addSeparator()->setObjectName(QStringLiteral("fileSeparator"));
+    m_exit = addCommand(file, "exitAction", tr("退出"));
 }
 
 void MainMenus::createViewMenu(QMenuBar* bar)
 {
-    QMenu* view = addMenu(bar, "N2", tr("视图"));
+    QMenu* view = addMenu(bar, "viewMenu", tr("视图"));
     addMenuKey(bar, view, Qt::Key_V);
-    m_keyNames = addCommand(view, "actShowKeyNick", tr("显示键盘唱名"));
+    m_keyNames = addCommand(view, "keyNamesAction", tr("显示键盘唱名"));
     m_keyNames->setCheckable(true);
-    m_namePanel = addCommand(view, "actShowNick", tr("显示唱名窗口"));
+    m_namePanel = addCommand(view, "namePanelAction", tr("显示唱名窗口"));
     m_namePanel->setCheckable(true);
     m_namePanel->setChecked(true);
     view->addSeparator();
-    m_progress = addCommand(view, "actProgress", tr("学习进度"));
+    m_progress = addCommand(view, "progressAction", tr("学习进度"));
 }
 
 void MainMenus::createHelpMenu(QMenuBar* bar)
 {
-    QMenu* help = addMenu(bar, "N7", tr("帮助"));
+    QMenu* help = addMenu(bar, "helpMenu", tr("帮助"));
     addMenuKey(bar, help, Qt::Key_H);
-    // The command behind this item has no handler, so the item stays greyed.
-    m_whereIsGreatOctave = addCommand(help, "actHelpKey", tr("哪里是大字一组"));
-    m_whereIsGreatOctave->setEnabled(false);
-    help->addSeparator()->setObjectName(QStringLiteral("N16"));
-    m_checkUpdate = addCommand(help, "N28", tr("检查更新"));
-    m_about = addCommand(help, "actAbout", tr("关于"));
+    // Nothing answers this item, so it stays greyed.
+    m_whereIsContraOctave = addCommand(help, "contraOctaveAction", tr("哪里是大字一组"));
+    m_whereIsContraOctave->setEnabled(false);
+    help->addSeparator()->setObjectName(QStringLiteral("helpSeparator"));
+    m_checkUpdate = addCommand(help, "checkUpdatesAction", tr("检查更新"));
+    m_about = addCommand(help, "aboutAction", tr("关于"));
 }
 
 // A translated title marks its Alt letter itself (&File). The Chinese titles
@@ -179,6 +208,9 @@ void MainMenus::setRunning(bool running)
 
 // A speed that no item offers keeps its value; "4秒" carries the mark.
 void MainMenus::checkSpeed(int seconds) { checkTag(m_speeds, seconds, 4); }
-void MainMenus::checkChapter(int chapter) { checkTag(m_chapters, chapter, 0); }
+void MainMenus::checkChapter(drill::Chapter chapter)
+{
+    checkTag(m_chapters, QVariant::fromValue(chapter), QVariant::fromValue(drill::Chapter::AllNotes));
+}
 
 } // namespace notara::app

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "drill/Chapter.h"
+
 #include <QObject>
 
 class QAction;
@@ -10,7 +12,8 @@ class QMenuBar;
 namespace notara::app {
 
 // The menu bar's items. Chapter and speed items are radio groups whose
-// items carry their code as data; the window connects the commands.
+// items carry their chapter or seconds as data; the window connects the
+// commands.
 class MainMenus final : public QObject {
     Q_OBJECT
 public:
@@ -27,12 +30,13 @@ public:
 
     // While a run goes, only Stop is offered.
     void setRunning(bool running);
-    // Marks the item of a code, or the fallback's when no item has it.
-    void checkChapter(int chapter);
+    // Marks the item of a chapter, or of a speed (the fallback's when no item
+    // has it).
+    void checkChapter(drill::Chapter chapter);
     void checkSpeed(int seconds);
 
 signals:
-    void chapterChosen(int chapter);
+    void chapterChosen(drill::Chapter chapter);
     void speedChosen(int seconds);
 
 private:
@@ -47,7 +51,7 @@ private:
     QAction* m_keyNames = nullptr;
     QAction* m_namePanel = nullptr;
     QAction* m_progress = nullptr;
-    QAction* m_whereIsGreatOctave = nullptr;
+    QAction* m_whereIsContraOctave = nullptr;
     QAction* m_checkUpdate = nullptr;
     QAction* m_about = nullptr;
     QActionGroup* m_chapters = nullptr;

@@ -26,8 +26,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QTimer>
@@ -45,7 +43,8 @@ constexpr int ClassTwoWidth = 800;
 // this much, so the open name slot stays clear of the score column.
 constexpr int ClassTwoShift = 216;
 
-// The device lists are never shown; they hold the names and the selection.
+// Never shown and never filled: MidiConnection keeps the device names and
+// the selection.
 void addHiddenDeviceList(QWidget* area, const char* name, const QRect& rect)
 {
     auto* list = new QComboBox(area);
@@ -60,7 +59,7 @@ MainWindow::MainWindow(const Platform& platform, QWidget* parent)
     : QMainWindow(parent)
     , m_platform(platform)
 {
-    setObjectName(QStringLiteral("MainForm"));
+    setObjectName(QStringLiteral("mainWindow"));
     // A fixed frame with the system menu and the close box only.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
@@ -87,53 +86,54 @@ MainWindow::~MainWindow()
 
 void MainWindow::createSubsystems()
 {
-    const ErrorReporter report = [this](const QString& message) { showError(message); };
-
     // Made first, so the pictures and buttons stand in front of it.
     m_background = new drill::PictureBox(m_client);
-    m_background->setObjectName(QStringLiteral("img3"));
+    m_background->setObjectName(QStringLiteral("background"));
     m_background->setGeometry(0, 0, 1153, 329);
     m_background->setPicture(uiPicture(QStringLiteral("BACKGROUND")));
 
-    m_midi = new midi::MidiDevices(m_state, *m_platform.midi, report, this);
-    m_piano = new keyboard::PianoKeyboard(m_state, m_midi->outputPort(), report, this);
+    m_midi = new midi::MidiDevices(m_state, *m_platform.midi, m_report, this);
+    m_piano = new keyboard::PianoKeyboard(m_state, m_midi->outputPort(), m_report, this);
     m_midi->setKeyTarget(*m_piano);
     m_panel = new drill::PracticePanel(m_client, m_state, *m_piano, this);
-    addHiddenDeviceList(m_client, "cbOutput", {24, 200, 145, 21});
-    addHiddenDeviceList(m_client, "cbInput", {32, 248, 145, 21});
+    addHiddenDeviceList(m_client, "outputDevices", {24, 200, 145, 21});
+    addHiddenDeviceList(m_client, "inputDevices", {32, 248, 145, 21});
     m_menus = new MainMenus(menuBar());
     m_timers = new drill::PracticeTimers(this);
     m_run = std::make_unique<drill::PracticeRun>(m_state, *m_platform.random, *m_timers, *m_panel);
-    m_computerKeys = new keyboard::ComputerKeyboard(this, *m_piano, m_state, report, this);
-    m_hotPlug = new midi::UsbHotPlug(m_platform.usb, *m_midi, m_state, report, this);
-    m_help = new HelpActions(m_state, *m_platform.dialogs, *m_platform.links, report, this);
+    m_computerKeys = new keyboard::ComputerKeyboard(this, *m_piano, m_state, m_report, this);
+    m_hotPlug = new midi::UsbHotPlug(m_platform.usb, *m_midi, m_state, m_report, this);
+    m_help = new HelpActions(m_state, *m_platform.dialogs, *m_platform.links, m_report, this);
     if (!m_platform.historyPath.isEmpty()) {
         m_recorder = new progress::RunRecorder(m_platform.historyPath, m_state, this);
         m_run->setObserver(m_recorder);
         m_run->setTargetPicker(
-            [this](int chapter, drill::RandomSource& random) { return m_recorder->pickTarget(chapter, random); });
+            [this](drill::Chapter chapter, drill::RandomSource& random) { return m_recorder->pickTarget(chapter, random); });
     }
 }
 
 void MainWindow::connectCommands()
 {
     auto onTimeout = [this](QTimer* timer, auto handler) {
-        connect(timer, &QTimer::timeout, this, [this, handler] { guarded(handler); });
+        connect(timer, &QTimer::timeout, this, [this, handler] { runReporting(m_report, handler); });
     };
     auto onTrigger = [this](QAction* action, auto handler) {
-        connect(action, &QAction::triggered, this, [this, handler] { guarded(handler); });
+        connect(action, &QAction::triggered, this, [this, handler] { runReporting(m_report, handler); });
     };
 
     // The run and what it shows.
     onTimeout(m_timers->answerTimer(), [this] { m_run->onAnswerTimeout(); });
     onTimeout(m_timers->advanceTimer(), [this] { m_run->onAdvance(); });
     onTimeout(m_panel->namePanel().slideTimer(), [this] { m_panel->namePanel().onSlideTick(); });
-    connect(m_panel->startButton(), &keyboard::PictureButton::clicked, this, [this] { guarded([&] { m_run->toggle(); }); });
+    connect(m_panel->startButton(), &keyboard::PictureButton::clicked, this,
+            [this] { runReporting(m_report, [&] { m_run->toggle(); }); });
     connect(m_panel->namePanelButton(), &keyboard::PictureButton::clicked, this,
-            [this] { guarded([&] { m_panel->namePanel().toggle(); }); });
+            [this] { runReporting(m_report, [&] { m_panel->namePanel().toggle(); }); });
     connect(m_panel, &drill::PracticePanel::runningChanged, this, &MainWindow::setRunning);
-    connect(m_panel->staffSlot(), &drill::PictureBox::clicked, this, [this] { guarded([&] { m_help->openShopFront(); }); });
-    connect(m_panel->nameSlot(), &drill::PictureBox::clicked, this, [this] { guarded([&] { m_help->openShopItem(); }); });
+    connect(m_panel->staffSlot(), &drill::PictureBox::clicked, this,
+            [this] { runReporting(m_report, [&] { m_help->openShopFront(); }); });
+    connect(m_panel->nameSlot(), &drill::PictureBox::clicked, this,
+            [this] { runReporting(m_report, [&] { m_help->openShopItem(); }); });
 
     // The keys.
     m_piano->setJudge([this](int note, drill::AnswerInput input) { m_run->judge(note, input); });
@@ -160,7 +160,7 @@ void MainWindow::connectCommands()
     if (m_recorder)
         connect(m_recorder, &progress::RunRecorder::summaryChanged, this,
                 [this](const QString& text) { m_panel->showRunSummary(text); });
-    connect(m_menus, &MainMenus::chapterChosen, this, [this](int chapter) { m_state.chapter = chapter; });
+    connect(m_menus, &MainMenus::chapterChosen, this, [this](drill::Chapter chapter) { m_state.chapter = chapter; });
     connect(m_menus, &MainMenus::speedChosen, this, [this](int seconds) { m_run->setSpeed(seconds); });
 }
 
@@ -170,7 +170,6 @@ void MainWindow::showProgress()
         return;
     if (!m_progressWindow) {
         m_progressWindow = new progress::ProgressWindow(m_recorder->historyPath(), this);
-        m_progressWindow->setObjectName(QStringLiteral("ProgressWindow"));
         connect(&m_recorder->history(), &progress::HistoryRecorder::runFinished, m_progressWindow,
                 &progress::ProgressWindow::refresh);
     } else {
@@ -199,18 +198,11 @@ void MainWindow::setWindowHeight(int height)
 
 void MainWindow::startUp()
 {
-    guarded([&] {
-        setApplicationTitle(QStringLiteral("Notarav1.0 Beta"));
-        setWindowTitle(applicationTitle());
-    });
-    m_state.appDir =
-        QDir::toNativeSeparators(QFileInfo(m_platform.executablePath).absolutePath() + QDir::separator());
+    setWindowTitle(applicationTitle());
     placeWindow();
 
     // The note picker draws from this generator.
-    guarded([&] { m_platform.random->seedFromClock(); });
-
-    // Qt paints every widget double-buffered already.
+    runReporting(m_report, [&] { m_platform.random->seedFromClock(); });
 
     m_panel->namePanel().centrePictures();
     // The window opens with the strip hidden under its lower edge.
@@ -231,35 +223,34 @@ void MainWindow::startUp()
     m_state.wrongCount = 0;
     m_state.heldNotes.fill(0);
     m_state.heldSlot = 0;
-    m_state.octaveBase = 3;
     m_state.speedSeconds = 4;
     m_panel->showWrongCount(m_state.wrongCount);
     m_panel->showRightCount(m_state.rightCount);
 
-    guarded([&] { m_piano->createKeys(m_client); });
+    runReporting(m_report, [&] { m_piano->createKeys(m_client); });
 
     // Strip, panel, chapter and MIDI status at their start.
     m_state.keyNamesShown = false;
     m_panel->nameSlot()->hide();
     m_state.namePanelShown = false;
-    m_state.chapter = 0;
+    m_state.chapter = drill::Chapter::AllNotes;
     m_state.midiInputPresent = false;
     m_panel->statusLine()->clear();
 
     if (m_platform.connectMidiAfterFirstPaint)
         connectMidiAfterFirstPaint();
     else
-        guarded([&] {
+        runReporting(m_report, [&] {
             m_midi->listDevices();
             m_midi->connectDevices();
         });
 
-    guarded([&] { m_computerKeys->loadKeyMap(keymapPathFor(m_platform.executablePath)); });
-    guarded([&] { loadSettings(); });
+    runReporting(m_report, [&] { m_computerKeys->loadKeyMap(keymapPathFor(m_platform.executablePath)); });
+    runReporting(m_report, [&] { loadSettings(); });
 
     // The idle display, then the panel slides open once the loop runs.
-    guarded([&] { m_run->reset(); });
-    guarded([&] { m_panel->namePanel().toggle(); });
+    runReporting(m_report, [&] { m_run->reset(); });
+    runReporting(m_report, [&] { m_panel->namePanel().toggle(); });
     setRunning(false);
 
     if (!m_platform.updateNoticeServer.isEmpty())
@@ -280,7 +271,7 @@ void MainWindow::placeWindow()
     move((screen.width() - width) / 2, top);
 
     // Skins, key sizes, templates, the strip, and the height that shows it.
-    guarded([&] {
+    runReporting(m_report, [&] {
         m_piano->createSkins(m_client);
         setWindowHeight(menuBarHeight() + m_state.keyTop + m_state.whiteKeyHeight + m_state.keyNamePicture.height());
     });
@@ -325,10 +316,10 @@ void MainWindow::shutDown()
     // Closing mid-run stops the run first, so a revealed key does not go on
     // sounding on the output after the program has gone.
     if (m_state.practising)
-        guarded([&] { m_run->stop(); });
-    guarded([&] { m_midi->disconnectDevices(); });
+        runReporting(m_report, [&] { m_run->stop(); });
+    runReporting(m_report, [&] { m_midi->disconnectDevices(); });
     m_hotPlug->stopWatching();
-    guarded([&] { saveSettings(); });
+    runReporting(m_report, [&] { saveSettings(); });
 }
 
 void MainWindow::loadSettings()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Platform.h"
+#include "core/ErrorReporter.h"
 #include "drill/DrillState.h"
 #include "drill/PracticeRun.h"
 
@@ -65,10 +66,9 @@ public:
     void loadSettings();
     void saveSettings();
 
-    // Runs a handler; an error it raises is shown in the standard error box
-    // and the program carries on. Returns whether it ran without one.
-    template <typename Handler>
-    bool guarded(Handler&& handler);
+    // Shows an error a handler raised in the standard error box; the program
+    // carries on.
+    const ErrorReporter& errorReporter() const { return m_report; }
 
 protected:
     // The first paint of the client area lets the MIDI devices be opened.
@@ -87,6 +87,7 @@ private:
     int menuBarHeight() const;
 
     Platform m_platform;
+    const ErrorReporter m_report = [this](const QString& message) { showError(message); };
     drill::DrillState m_state;
     QWidget* m_client = nullptr;
     drill::PictureBox* m_background = nullptr;
@@ -104,17 +105,5 @@ private:
     bool m_midiConnectPending = false;
     bool m_shutDown = false;
 };
-
-template <typename Handler>
-bool MainWindow::guarded(Handler&& handler)
-{
-    try {
-        handler();
-        return true;
-    } catch (const std::exception& error) {
-        showError(QString::fromStdString(error.what()));
-        return false;
-    }
-}
 
 } // namespace notara::app

@@ -24,7 +24,7 @@ struct Platform {
     Dialogs* dialogs = nullptr;
     drill::RandomSource* random = nullptr;
     QSize screenSize;         // the whole primary screen, not its work area
-    QString executablePath;   // names AppDir and the settings file
+    QString executablePath;   // names the settings file and the key map
     midi::MidiBackend* midi = nullptr;
     LinkOpener* links = nullptr;
     // Where other programs send the update notice; empty: nobody can.

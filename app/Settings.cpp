@@ -1,10 +1,7 @@
 #include "app/Settings.h"
 
-#include "progress/HistoryTypes.h"
-
 #include "core/Error.h"
 #include "core/ProfileFile.h"
-#include "drill/NotePicker.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -73,12 +70,12 @@ StoredSettings readSettings(const QString& path)
     };
     if (const auto speed = integer("Speed"); speed && *speed > 0)
         settings.speedSeconds = *speed;
-    if (const auto chapter = integer("Caption"); chapter && (drill::isChapter(*chapter) || *chapter == progress::WeakNotesChapter))
-        settings.chapter = *chapter;
+    if (const auto code = integer("Caption"))
+        settings.chapter = drill::chapterFromCode(*code).value_or(settings.chapter);
     return settings;
 }
 
-void writeSettings(const QString& path, int speedSeconds, int chapter)
+void writeSettings(const QString& path, int speedSeconds, drill::Chapter chapter)
 {
     const QString target = userFileToWrite(path);
     // The user's configuration folder may not exist yet.
@@ -87,7 +84,7 @@ void writeSettings(const QString& path, int speedSeconds, int chapter)
     // "Speed" then "Caption", in one replacement of the file: a kill between
     // two writes could otherwise keep a new speed with an old chapter.
     if (!profile::writeStrings(target, Section,
-                               {{"Speed", QByteArray::number(speedSeconds)}, {"Caption", QByteArray::number(chapter)}}))
+                               {{"Speed", QByteArray::number(speedSeconds)}, {"Caption", QByteArray::number(drill::chapterCode(chapter))}}))
         throw Error(QCoreApplication::translate("notara::app::Settings", "Unable to write to %1").arg(target));
 }
 

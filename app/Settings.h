@@ -1,5 +1,7 @@
 #pragma once
 
+#include "drill/Chapter.h"
+
 #include <QString>
 
 // The two choices that survive a restart, in a profile file: section
@@ -25,18 +27,18 @@ QString keymapPathFor(const QString& executablePath);
 
 struct StoredSettings {
     int speedSeconds = 4;
-    int chapter = 0;
+    drill::Chapter chapter = drill::Chapter::AllNotes;
 };
 
 // Reads userFileToRead(path). Missing or unreadable values give the
 // defaults. A speed that is not positive would leave a note waiting forever,
-// and a chapter outside the menu's codes accepts no note at all; both are
-// read as the defaults.
+// and a code that names no chapter accepts no note at all; both are read as
+// the defaults.
 StoredSettings readSettings(const QString& path);
 
 // Writes "Speed", then "Caption", to userFileToWrite(path) in one
 // replacement of the file; throws "Unable to write to <that path>" when the
 // system refuses, leaving the file as it was.
-void writeSettings(const QString& path, int speedSeconds, int chapter);
+void writeSettings(const QString& path, int speedSeconds, drill::Chapter chapter);
 
 } // namespace notara::app

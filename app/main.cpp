@@ -1,5 +1,4 @@
 // Notara: a drill for reading staff notation.
-#include "app/ApplicationTitle.h"
 #include "app/CommandLine.h"
 #include "app/Dialogs.h"
 #include "app/FontWarmUp.h"
@@ -40,7 +39,6 @@ int main(int argc, char* argv[])
         return 0;
     }
 
-    setApplicationTitle(QStringLiteral("Notarav1.0"));
     RealPlatform platform;
     auto form = std::make_unique<MainWindow>(platform.platform());
     TerminationSignals termination;

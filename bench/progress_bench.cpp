@@ -20,21 +20,20 @@ using namespace notara;
 
 // The drill's own work in a turn: draw the next note and decode its staff and
 // name pictures.
-drill::Target turn(drill::RandomSource& random)
+drill::NotePicture turn(drill::RandomSource& random)
 {
-    const drill::Target target = drill::pickTarget(0, random);
-    benchmark::DoNotOptimize(drill::loadNotePicture(drill::pictureResourceName(target.picture)));
-    benchmark::DoNotOptimize(drill::loadNotePicture(
-        drill::pictureResourceName(drill::pictureNumber(drill::NamePictureStyle, target.note))));
+    const drill::NotePicture target = drill::pickTarget(drill::Chapter::AllNotes, random);
+    benchmark::DoNotOptimize(drill::loadNotePicture(drill::pictureResourceName(target)));
+    benchmark::DoNotOptimize(drill::loadNotePicture(drill::namePictureResourceName(target.note)));
     return target;
 }
 
-progress::AnswerRecord answerTo(const drill::Target& target)
+progress::AnswerRecord answerTo(const drill::NotePicture& target)
 {
     progress::AnswerRecord answer;
     answer.answeredAt = QDateTime::currentDateTime();
     answer.note = target.note;
-    answer.picture = target.picture;
+    answer.picture = target;
     answer.answeredNote = target.note;
     answer.outcome = progress::AnswerOutcome::Right;
     answer.responseMs = 1500;
@@ -59,7 +58,7 @@ void BM_TurnWithRecording(benchmark::State& state)
 {
     QTemporaryDir dir;
     progress::HistoryRecorder recorder(dir.filePath(QStringLiteral("history.sqlite")));
-    recorder.startRun({QDateTime::currentDateTime(), 0, 4});
+    recorder.startRun({QDateTime::currentDateTime(), drill::Chapter::AllNotes, 4});
     drill::MersenneRandom random(7);
     for (auto _ : state) {
         recorder.recordAnswer(answerTo(turn(random)));
@@ -76,8 +75,8 @@ void BM_HandAnswerToRecorder(benchmark::State& state)
 {
     QTemporaryDir dir;
     progress::HistoryRecorder recorder(dir.filePath(QStringLiteral("history.sqlite")));
-    recorder.startRun({QDateTime::currentDateTime(), 0, 4});
-    const progress::AnswerRecord answer = answerTo({60, 160});
+    recorder.startRun({QDateTime::currentDateTime(), drill::Chapter::AllNotes, 4});
+    const progress::AnswerRecord answer = answerTo({drill::PictureStyle::SharpsLowSplit, 60});
     for (auto _ : state) {
         recorder.recordAnswer(answer);
         state.PauseTiming();
@@ -92,7 +91,7 @@ void BM_TurnWritingOnItsOwnThread(benchmark::State& state)
 {
     QTemporaryDir dir;
     progress::HistoryDatabase db(dir.filePath(QStringLiteral("history.sqlite")));
-    db.startRun({QDateTime::currentDateTime(), 0, 4});
+    db.startRun({QDateTime::currentDateTime(), drill::Chapter::AllNotes, 4});
     drill::MersenneRandom random(7);
     for (auto _ : state)
         db.recordAnswer(answerTo(turn(random)));
@@ -104,8 +103,8 @@ void BM_RecordAnswer(benchmark::State& state)
 {
     QTemporaryDir dir;
     progress::HistoryDatabase db(dir.filePath(QStringLiteral("history.sqlite")));
-    db.startRun({QDateTime::currentDateTime(), 0, 4});
-    const progress::AnswerRecord answer = answerTo({60, 160});
+    db.startRun({QDateTime::currentDateTime(), drill::Chapter::AllNotes, 4});
+    const progress::AnswerRecord answer = answerTo({drill::PictureStyle::SharpsLowSplit, 60});
     for (auto _ : state)
         db.recordAnswer(answer);
 }

@@ -14,8 +14,7 @@ inline QTimer* makePreciseTimer(QObject* parent, const char* objectName, int int
     return timer;
 }
 
-// Enabling a timer that runs leaves its period alone, as enabling a
-// window-message timer did.
+// Enabling a timer that runs leaves its period alone.
 inline void enableTimer(QTimer* timer)
 {
     if (!timer->isActive())

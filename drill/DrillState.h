@@ -1,5 +1,8 @@
 #pragma once
 
+#include "drill/Chapter.h"
+#include "drill/NotePicture.h"
+
 #include <QImage>
 #include <QString>
 #include <array>
@@ -7,13 +10,12 @@
 namespace notara::drill {
 
 // The main window's shared fields. Each subsystem reads and writes the ones
-// it owns through a reference to this one struct; field names are those the
-// handlers are written against.
+// it owns through a reference to this one struct.
 struct DrillState {
     // Practice run.
     bool practising = false;
     int targetNote = 0;
-    int targetPicture = 0;
+    NotePicture targetPicture;
     int answeredNote = 0;
     int rightCount = 0;
     int wrongCount = 0;
@@ -21,7 +23,7 @@ struct DrillState {
     int speedSeconds = 4;
 
     // Chapters.
-    int chapter = 0;
+    Chapter chapter = Chapter::AllNotes;
 
     // Note-name panel.
     bool namePanelShown = false;
@@ -45,9 +47,6 @@ struct DrillState {
     int shortHeight = 0;
     bool keyNamesShown = false;
 
-    // Key presses.
-    int octaveBase = 3;
-
     // MIDI devices and keyboard input.
     bool midiInputPresent = false;
     bool midiOutputOpen = false;
@@ -57,10 +56,6 @@ struct DrillState {
 
     // Update notice.
     bool updateRequested = false;
-    bool updateRunning = false;
-
-    // The executable's folder, with a trailing separator.
-    QString appDir;
-};
+    bool updateRunning = false;};
 
 } // namespace notara::drill

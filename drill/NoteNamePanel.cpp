@@ -12,7 +12,7 @@ NoteNamePanel::NoteNamePanel(const Controls& controls, DrillState& state, QObjec
     : QObject(parent)
     , m_controls(controls)
     , m_state(state)
-    , m_slide(makePreciseTimer(this, "tmrShowNick", 5))
+    , m_slide(makePreciseTimer(this, "namePanelSlideTimer", 5))
 {
     updateButtonName();
 }

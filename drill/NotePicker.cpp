@@ -5,42 +5,50 @@
 
 namespace notara::drill {
 
-bool isChapter(int chapter)
+namespace {
+// The octave groups of the octave chapters: the great octave is group 3.
+int octaveGroupOf(Chapter chapter)
 {
-    return (chapter >= 0 && chapter <= 5) || (chapter >= 11 && chapter <= 16);
+    return static_cast<int>(chapter) - static_cast<int>(Chapter::GreatOctave) + 3;
 }
+} // namespace
 
-bool chapterAccepts(int chapter, int note, int picture)
+bool chapterAccepts(Chapter chapter, const NotePicture& picture)
 {
+    const bool treble = picture.clef() == Clef::Treble;
+    const bool natural = isNatural(picture.note);
     switch (chapter) {
-    case 0:
+    case Chapter::AllNotes:
+    case Chapter::WeakNotes:
         return true;
-    case 1:
-        return isTreblePicture(picture) && isNatural(picture);
-    case 2:
-        return !isTreblePicture(picture) && isNatural(picture);
-    case 3:
-        return isNatural(picture);
-    case 4:
-        return isTreblePicture(picture);
-    case 5:
-        return !isTreblePicture(picture);
-    case 11: case 12: case 13: case 14: case 15: case 16:
-        return octaveGroup(note) == chapter - 8;
-    default:
-        return false;
+    case Chapter::TrebleNaturals:
+        return treble && natural;
+    case Chapter::BassNaturals:
+        return !treble && natural;
+    case Chapter::BothNaturals:
+        return natural;
+    case Chapter::TrebleWithAccidentals:
+        return treble;
+    case Chapter::BassWithAccidentals:
+        return !treble;
+    case Chapter::GreatOctave:
+    case Chapter::SmallOctave:
+    case Chapter::OneLineOctave:
+    case Chapter::TwoLineOctave:
+    case Chapter::ThreeLineOctave:
+    case Chapter::FourLineOctave:
+        return octaveGroup(picture.note) == octaveGroupOf(chapter);
     }
+    return false;
 }
 
-Target pickTarget(int chapter, RandomSource& random)
+NotePicture pickTarget(Chapter chapter, RandomSource& random)
 {
-    const int rule = isChapter(chapter) ? chapter : 0;
-    Target target;
+    NotePicture target;
     do {
         target.note = random.random(KeyCount) + LowestNote;
-        const int style = random.random(4) + 1;
-        target.picture = pictureNumber(style, target.note);
-    } while (!chapterAccepts(rule, target.note, target.picture));
+        target.style = static_cast<PictureStyle>(random.random(PictureStyleCount));
+    } while (!chapterAccepts(chapter, target));
     return target;
 }
 

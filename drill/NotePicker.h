@@ -1,22 +1,19 @@
 #pragma once
 
+#include "drill/Chapter.h"
+#include "drill/NotePicture.h"
+
 namespace notara::drill {
 
 class RandomSource;
 
-// Chapter codes 0 to 5 narrow by clef and naturals, 11 to 16 to one octave group.
-bool isChapter(int chapter);
-// Whether a chapter accepts a drawn note shown with a drawn staff picture.
-bool chapterAccepts(int chapter, int note, int picture);
-
-struct Target {
-    int note = 0;
-    int picture = 0;
-};
+// Whether a chapter accepts a drawn note shown in a drawn staff style. The
+// weak-note choice draws from the history, not by this rule; drawn here it
+// accepts every note, as the all-notes chapter does.
+bool chapterAccepts(Chapter chapter, const NotePicture& picture);
 
 // Draws note and style afresh until the chapter accepts the pair, so every
-// accepted pair is equally likely. A code outside the table would accept
-// nothing and loop forever; it is drawn as chapter 0.
-Target pickTarget(int chapter, RandomSource& random);
+// accepted pair is equally likely.
+NotePicture pickTarget(Chapter chapter, RandomSource& random);
 
 } // namespace notara::drill

@@ -1,13 +1,22 @@
 #include "drill/NotePictures.h"
 
 #include "core/Resources.h"
-#include "drill/Pitch.h"
 
 namespace notara::drill {
 
-QString pictureResourceName(int picture)
+namespace {
+// The numbered-notation pictures are named as a fifth style would be.
+constexpr int NamePictureNumberBase = 500;
+} // namespace
+
+QString pictureResourceName(const NotePicture& picture)
 {
-    return QStringLiteral("yinfu%1").arg(picture);
+    return QStringLiteral("yinfu%1").arg(picture.storedNumber());
+}
+
+QString namePictureResourceName(int note)
+{
+    return QStringLiteral("yinfu%1").arg(NamePictureNumberBase + note);
 }
 
 QImage loadNotePicture(const QString& name)
@@ -15,14 +24,16 @@ QImage loadNotePicture(const QString& name)
     return loadImageResource(QStringLiteral("JPGFILE"), name);
 }
 
-void showNotePictures(PictureSlots& target, int picture, bool nameOnly, bool namePanelShown)
+void showNotePictures(PictureSlots& target, const NotePicture& picture, bool namePanelShown)
 {
-    if (!nameOnly)
-        target.showStaffPicture(loadNotePicture(pictureResourceName(picture)));
-    if (nameOnly || namePanelShown) {
-        const int namePicture = pictureNumber(NamePictureStyle, noteOfPicture(picture));
-        target.showNamePicture(loadNotePicture(pictureResourceName(namePicture)));
-    }
+    target.showStaffPicture(loadNotePicture(pictureResourceName(picture)));
+    if (namePanelShown)
+        showNoteName(target, picture.note);
+}
+
+void showNoteName(PictureSlots& target, int note)
+{
+    target.showNamePicture(loadNotePicture(namePictureResourceName(note)));
 }
 
 } // namespace notara::drill

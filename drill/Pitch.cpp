@@ -2,8 +2,8 @@
 
 namespace notara::drill {
 
-static_assert(isNatural(60) && !isNatural(61) && isNatural(196) && !isNatural(237) && isNatural(471));
-static_assert(!isTreblePicture(151) && isTreblePicture(152) && !isTreblePicture(367) && isTreblePicture(468));
+static_assert(isNatural(60) && !isNatural(61) && isNatural(96) && !isNatural(37) && isNatural(71));
+static_assert(keyColourOf(60) == KeyColour::White && keyColourOf(61) == KeyColour::Black);
 static_assert(KeyCount == 61);
 
 } // namespace notara::drill

@@ -71,8 +71,8 @@ void PracticePanel::createSlots(QWidget* area)
         slot->setCursor(Qt::PointingHandCursor);
         return slot;
     };
-    m_staffSlot = makeSlot("imgYinfu", 296);
-    m_nameSlot = makeSlot("imgNick", 568);
+    m_staffSlot = makeSlot("staffPicture", 296);
+    m_nameSlot = makeSlot("namePicture", 568);
     m_nameSlot->hide();
 }
 
@@ -80,21 +80,21 @@ void PracticePanel::createButtons(QWidget* area)
 {
     // The two that act are reached by Tab, in the order they stand; a click
     // leaves the focus where it was.
-    m_namePanelButton = makeButton(area, "pngBtnShowNick", {481, 265, 100, 35}, QStringLiteral("HIDENICK"));
+    m_namePanelButton = makeButton(area, "namePanelButton", {481, 265, 100, 35}, QStringLiteral("HIDENICK"));
     m_namePanelButton->setFocusPolicy(Qt::TabFocus);
-    m_startButton = makeButton(area, "pngBtnStart", {601, 265, 100, 35}, QStringLiteral("STARTSKIN"));
+    m_startButton = makeButton(area, "startButton", {601, 265, 100, 35}, QStringLiteral("STARTSKIN"));
     m_startButton->setFocusPolicy(Qt::TabFocus);
     updateStartButtonName(false);
-    m_mark = makeButton(area, "pngBtnShow", {441, 263, 35, 35}, {});
+    m_mark = makeButton(area, "answerMark", {441, 263, 35, 35}, {});
     m_mark->hide();
-    m_rightIcon = makeButton(area, "pngBtnRight", {1104, 25, 35, 35}, QStringLiteral("RIGHT"));
+    m_rightIcon = makeButton(area, "rightIcon", {1104, 25, 35, 35}, QStringLiteral("RIGHT"));
     m_rightIcon->setAccessibleName(tr("正确"));
-    m_wrongIcon = makeButton(area, "pngBtnWrong", {1104, 98, 35, 35}, QStringLiteral("WRONG"));
+    m_wrongIcon = makeButton(area, "wrongIcon", {1104, 98, 35, 35}, QStringLiteral("WRONG"));
     m_wrongIcon->setAccessibleName(tr("错误"));
-    m_stopSkin = makeSkinHolder(area, "pngBtnStartNoSel", QStringLiteral("STOPSKIN"));
-    m_startSkin = makeSkinHolder(area, "pngBtnStartSel", QStringLiteral("STARTSKIN"));
-    m_showNamesSkin = makeSkinHolder(area, "pngBtnShowNickSel", QStringLiteral("SHOWNICK"));
-    m_hideNamesSkin = makeSkinHolder(area, "pngBtnHideNickSel", QStringLiteral("HIDENICK"));
+    m_stopSkin = makeSkinHolder(area, "stopSkin", QStringLiteral("STOPSKIN"));
+    m_startSkin = makeSkinHolder(area, "startSkin", QStringLiteral("STARTSKIN"));
+    m_showNamesSkin = makeSkinHolder(area, "showNamesSkin", QStringLiteral("SHOWNICK"));
+    m_hideNamesSkin = makeSkinHolder(area, "hideNamesSkin", QStringLiteral("HIDENICK"));
 }
 
 void PracticePanel::createLabels(QWidget* area)
@@ -110,11 +110,11 @@ void PracticePanel::createLabels(QWidget* area)
         showTextInRed(label);
         return label;
     };
-    m_rightCount = makeCount("lblScore", 12);
-    m_wrongCount = makeCount("lblWrong", 84);
+    m_rightCount = makeCount("rightCount", 12);
+    m_wrongCount = makeCount("wrongCount", 84);
 
     m_statusLine = new QLabel(area);
-    m_statusLine->setObjectName(QStringLiteral("lblMidiStatus"));
+    m_statusLine->setObjectName(QStringLiteral("midiStatus"));
     m_statusLine->setGeometry(320, 304, 545, 17);
     QFont statusFont = windowFont();
     statusFont.setPixelSize(13);
@@ -123,7 +123,7 @@ void PracticePanel::createLabels(QWidget* area)
     showTextInRed(m_statusLine);
 
     m_runSummary = new QLabel(area);
-    m_runSummary->setObjectName(QStringLiteral("lblRunSummary"));
+    m_runSummary->setObjectName(QStringLiteral("runSummary"));
     m_runSummary->setGeometry(957, 160, 185, 64);
     m_runSummary->setAlignment(Qt::AlignRight | Qt::AlignTop);
     m_runSummary->setWordWrap(true);
@@ -187,9 +187,14 @@ void PracticePanel::hideMark()
 void PracticePanel::showRightCount(int count) { m_rightCount->setText(QString::number(count)); }
 void PracticePanel::showWrongCount(int count) { m_wrongCount->setText(QString::number(count)); }
 
-void PracticePanel::showNotePictures(int picture, bool nameOnly)
+void PracticePanel::showNotePictures(const NotePicture& picture)
 {
-    drill::showNotePictures(*this, picture, nameOnly, m_state.namePanelShown);
+    drill::showNotePictures(*this, picture, m_state.namePanelShown);
+}
+
+void PracticePanel::showNoteName(int note)
+{
+    drill::showNoteName(*this, note);
 }
 
 void PracticePanel::showIdlePictures()

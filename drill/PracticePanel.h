@@ -49,7 +49,8 @@ public:
     void hideMark() override;
     void showRightCount(int count) override;
     void showWrongCount(int count) override;
-    void showNotePictures(int picture, bool nameOnly) override;
+    void showNotePictures(const NotePicture& picture) override;
+    void showNoteName(int note) override;
     void showIdlePictures() override;
     void pressKey(int note) override;
     void releaseKey(int note) override;

@@ -80,16 +80,16 @@ void PracticeRun::reset()
 
 void PracticeRun::nextTarget()
 {
-    const Target target = m_pickTarget ? m_pickTarget(m_state.chapter, m_random) : pickTarget(m_state.chapter, m_random);
+    const NotePicture target = m_pickTarget ? m_pickTarget(m_state.chapter, m_random) : pickTarget(m_state.chapter, m_random);
     m_state.targetNote = target.note;
-    m_state.targetPicture = target.picture;
+    m_state.targetPicture = target;
 }
 
 void PracticeRun::judge(int note, AnswerInput input)
 {
     if (!m_state.practising) {
         if (isKeyboardNote(note))
-            m_view.showNotePictures(note, true);
+            m_view.showNoteName(note);
         return;
     }
     m_state.answeredNote = note;
@@ -148,7 +148,7 @@ void PracticeRun::onAdvance()
         nextTarget();
         m_state.answeredNote = 0;
         try {
-            m_view.showNotePictures(m_state.targetPicture, false);
+            m_view.showNotePictures(m_state.targetPicture);
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();

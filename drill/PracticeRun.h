@@ -33,7 +33,9 @@ public:
     virtual void hideMark() = 0;
     virtual void showRightCount(int count) = 0;
     virtual void showWrongCount(int count) = 0;
-    virtual void showNotePictures(int picture, bool nameOnly) = 0;
+    virtual void showNotePictures(const NotePicture& picture) = 0;
+    // Outside a run a key shows only the name of its note.
+    virtual void showNoteName(int note) = 0;
     virtual void showIdlePictures() = 0;
     virtual void pressKey(int note) = 0;
     virtual void releaseKey(int note) = 0;
@@ -44,11 +46,11 @@ class RunObserver {
 public:
     virtual ~RunObserver() = default;
     virtual void runStarted() = 0;
-    virtual void noteShown(int note, int picture) = 0;
+    virtual void noteShown(int note, const NotePicture& picture) = 0;
     // A key judged while the note shows, and how it was given.
     virtual void keyAnswered(int note, AnswerInput input) = 0;
     // The turn of this target ends; answered is the last key judged, 0 for none.
-    virtual void turnClosed(int note, int picture, int answered) = 0;
+    virtual void turnClosed(int note, const NotePicture& picture, int answered) = 0;
     // Before the counts are cleared; completed when the last turn was played.
     virtual void runStopped(bool completed) = 0;
 };
@@ -62,8 +64,8 @@ public:
     PracticeRun(DrillState& state, RandomSource& random, DrillTimers& timers, PracticeView& view);
 
     void setObserver(RunObserver* observer) { m_observer = observer; }
-    // Draws the next target for a chapter code; pickTarget() unless set.
-    using TargetPicker = std::function<Target(int chapter, RandomSource& random)>;
+    // Draws the next target for a chapter; pickTarget() unless set.
+    using TargetPicker = std::function<NotePicture(Chapter chapter, RandomSource& random)>;
     void setTargetPicker(TargetPicker picker) { m_pickTarget = std::move(picker); }
 
     void start();

@@ -8,8 +8,8 @@ namespace notara::drill {
 
 PracticeTimers::PracticeTimers(QObject* parent)
     : QObject(parent)
-    , m_answer(makePreciseTimer(this, "tmrShowYinFu", 3000))
-    , m_advance(makePreciseTimer(this, "tmrShowAnswer", 200))
+    , m_answer(makePreciseTimer(this, "answerTimer", 3000))
+    , m_advance(makePreciseTimer(this, "advanceTimer", 200))
 {
 }
 

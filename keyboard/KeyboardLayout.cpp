@@ -15,13 +15,6 @@ int sizeClassForScreenWidth(int screenWidth)
     return 0;
 }
 
-int keyKind(int note)
-{
-    if (!drill::isKeyboardNote(note))
-        return 0;
-    return drill::isNatural(note) ? 1 : 2;
-}
-
 int keyLeft(int note, int whiteWidth, int blackWidth)
 {
     if (!drill::isKeyboardNote(note))
@@ -32,23 +25,24 @@ int keyLeft(int note, int whiteWidth, int blackWidth)
     const int octave = (note - drill::LowestNote) / 12;
     const int pitchClass = note % 12;
     const int boundary = (7 * octave + WhiteIndex[pitchClass]) * whiteWidth;
-    return keyKind(note) == 1 ? boundary : boundary - blackWidth / 2;
+    return drill::keyColourOf(note) == drill::KeyColour::White ? boundary : boundary - blackWidth / 2;
 }
 
 QRect keyRect(int note, const KeySizes& sizes, int keyTop)
 {
-    if (keyKind(note) == 1)
+    if (!drill::isKeyboardNote(note))
+        return {};
+    if (drill::keyColourOf(note) == drill::KeyColour::White)
         return {keyLeft(note, sizes.whiteWidth, sizes.blackWidth), keyTop, sizes.whiteWidth, sizes.whiteHeight};
-    if (keyKind(note) == 2)
-        return {keyLeft(note, sizes.whiteWidth, sizes.blackWidth), keyTop, sizes.blackWidth, sizes.blackHeight};
-    return {};
+    return {keyLeft(note, sizes.whiteWidth, sizes.blackWidth), keyTop, sizes.blackWidth, sizes.blackHeight};
 }
 
 int keyAt(QPoint point, const KeySizes& sizes, int keyTop)
 {
-    for (int kind : {2, 1}) {
+    // The black keys lie in front of the white ones.
+    for (const drill::KeyColour colour : {drill::KeyColour::Black, drill::KeyColour::White}) {
         for (int note = drill::LowestNote; note <= drill::HighestNote; ++note) {
-            if (keyKind(note) == kind && keyRect(note, sizes, keyTop).contains(point))
+            if (drill::keyColourOf(note) == colour && keyRect(note, sizes, keyTop).contains(point))
                 return note;
         }
     }

@@ -13,9 +13,6 @@ inline constexpr int WhiteKeyCount = 36;
 // 0 for screens 1152 wide or more, 1 for 1024 to 1151, 2 below 1024.
 int sizeClassForScreenWidth(int screenWidth);
 
-// 0 outside 36 to 96, 1 for a white key, 2 for a black key.
-int keyKind(int note);
-
 struct KeySizes {
     int whiteWidth = 0;
     int whiteHeight = 0;

@@ -50,7 +50,7 @@ void OnScreenKeyboard::createTemplates(const drill::DrillState& state)
 void OnScreenKeyboard::createStrip(QWidget* parent, const drill::DrillState& state)
 {
     m_strip = new PictureButton(parent);
-    m_strip->setObjectName(QStringLiteral("KeyNameStrip"));
+    m_strip->setObjectName(QStringLiteral("keyNameStrip"));
     m_strip->setImageNormal(state.keyNamePicture);
     m_strip->setImageDown(state.keyNamePicture);
     m_strip->setImageOver(state.keyNamePicture);
@@ -71,7 +71,7 @@ void OnScreenKeyboard::createKeys(QWidget* parent, const drill::DrillState& stat
         key->setVisible(true);
         key->setTag(note);
         key->setGeometry(keyRect(note, sizes, state.keyTop));
-        if (keyKind(note) == 1) {
+        if (drill::keyColourOf(note) == drill::KeyColour::White) {
             key->lower();
             key->setImageNormal(state.whiteKeyPicture);
             key->setImageOver(state.whiteKeyPicture);
@@ -87,7 +87,7 @@ void OnScreenKeyboard::createKeys(QWidget* parent, const drill::DrillState& stat
 
 PictureButton* OnScreenKeyboard::templateFor(int note) const
 {
-    return drill::isNatural(note) ? m_whiteTemplate.get() : m_blackTemplate.get();
+    return drill::keyColourOf(note) == drill::KeyColour::White ? m_whiteTemplate.get() : m_blackTemplate.get();
 }
 
 PianoKey* OnScreenKeyboard::key(int note) const

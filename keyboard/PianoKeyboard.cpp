@@ -23,7 +23,7 @@ PianoKeyboard::PianoKeyboard(drill::DrillState& state, midi::MidiOutputPort& out
     , m_state(state)
     , m_output(output)
     , m_report(std::move(report))
-    , m_slide(makePreciseTimer(this, "tmrShowKeyNick", 8))
+    , m_slide(makePreciseTimer(this, "keyNameSlideTimer", 8))
 {
 }
 
@@ -77,8 +77,7 @@ void PianoKeyboard::onKeyMouseDown(QObject* sender, Qt::MouseButton button, Shif
     // The MIDI keyboard sounds itself through the pass-through.
     if (m_state.fromMidiInput || !m_state.midiOutputOpen)
         return;
-    const int offset = pianoKey->tag() - drill::LowestNote;
-    const auto note = static_cast<std::uint8_t>((offset / 12 + m_state.octaveBase) * 12 + offset % 12);
+    const auto note = static_cast<std::uint8_t>(pianoKey->tag());
     send(0xC0, 0x00, 0x00);
     send(0xB0, 0x7B, 0x00);
     send(0x90, note, 0x7F);

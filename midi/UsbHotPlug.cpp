@@ -13,7 +13,7 @@ UsbHotPlug::UsbHotPlug(UsbEventSource* source, MidiDevices& devices, drill::Dril
     , m_devices(devices)
     , m_state(state)
     , m_report(std::move(report))
-    , m_retry(makePreciseTimer(this, "tmrAutoConnMidi", 1000))
+    , m_retry(makePreciseTimer(this, "hotPlugRetryTimer", 1000))
 {
     connect(m_retry, &QTimer::timeout, this, [this] { runReporting(m_report, [&] { onRetryTick(); }); });
     if (!source)

@@ -209,7 +209,7 @@ qint64 HistoryDatabase::startRun(const RunStart& run)
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     if (!execPrepared(query, QStringLiteral(
             "INSERT INTO runs (started_at, chapter, seconds_per_note, input) VALUES (?, ?, ?, ?)"),
-            {run.startedAt.toMSecsSinceEpoch(), run.chapter, run.secondsPerNote, QLatin1String(NoInputName)})) {
+            {run.startedAt.toMSecsSinceEpoch(), drill::chapterCode(run.chapter), run.secondsPerNote, QLatin1String(NoInputName)})) {
         failFromSql(query.lastError());
         return -1;
     }
@@ -224,7 +224,7 @@ bool HistoryDatabase::recordAnswer(const AnswerRecord& answer)
     m_insertAnswer->addBindValue(m_run);
     m_insertAnswer->addBindValue(answer.answeredAt.toMSecsSinceEpoch());
     m_insertAnswer->addBindValue(answer.note);
-    m_insertAnswer->addBindValue(answer.picture);
+    m_insertAnswer->addBindValue(answer.picture.storedNumber());
     m_insertAnswer->addBindValue(answer.answeredNote > 0 ? QVariant(answer.answeredNote) : QVariant());
     m_insertAnswer->addBindValue(outcomeName(answer.outcome));
     m_insertAnswer->addBindValue(std::max(0, answer.responseMs));

@@ -27,8 +27,9 @@ const char* const FilterCondition = "a.answered_at >= :since AND (:chapter < 0 O
 void bindFilter(QSqlQuery& query, const HistoryFilter& filter)
 {
     query.bindValue(QStringLiteral(":since"), filter.since().toMSecsSinceEpoch());
-    query.bindValue(QStringLiteral(":chapter"), filter.chapter);
-    query.bindValue(QStringLiteral(":chapter2"), filter.chapter);
+    const int chapter = filter.chapter ? drill::chapterCode(*filter.chapter) : -1;
+    query.bindValue(QStringLiteral(":chapter"), chapter);
+    query.bindValue(QStringLiteral(":chapter2"), chapter);
 }
 
 } // namespace
@@ -100,7 +101,7 @@ NoteStatsTable HistoryQueries::noteStats(const HistoryFilter& filter) const
         std::vector<int> times;
         while (query.next()) {
             if (entry.answers == 0)
-                entry.lastPicture = query.value(2).toInt();
+                entry.lastPicture = drill::NotePicture::fromStoredNumber(query.value(2).toInt());
             ++entry.answers;
             entry.right += query.value(0).toInt();
             times.push_back(query.value(1).toInt());
@@ -130,7 +131,7 @@ std::vector<RunPoint> HistoryQueries::runs(const HistoryFilter& filter) const
         RunPoint point;
         point.run = query.value(0).toLongLong();
         point.endedAt = QDateTime::fromMSecsSinceEpoch(query.value(1).toLongLong());
-        point.chapter = query.value(2).toInt();
+        point.chapter = drill::chapterFromCode(query.value(2).toInt());
         point.right = query.value(3).toInt();
         point.wrong = query.value(4).toInt();
         point.medianMs = query.value(5).toInt();
@@ -169,7 +170,7 @@ bool HistoryQueries::exportCsv(const HistoryFilter& filter, QIODevice& out) cons
                 .toString(Qt::ISODateWithMs),
             query.value(2).toString(),
             QString::number(note),
-            noteName(note, picture),
+            noteName(note, drill::NotePicture::fromStoredNumber(picture)),
             QString::number(picture),
             answered.isNull() ? QString() : answered.toString(),
             query.value(6).toString(),

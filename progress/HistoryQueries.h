@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <array>
+#include <optional>
 #include <vector>
 
 class QIODevice;
@@ -15,8 +16,7 @@ namespace notara::progress {
 enum class Period { Week, Month, All };
 
 struct HistoryFilter {
-    static constexpr int AllChapters = -1;
-    int chapter = AllChapters;
+    std::optional<drill::Chapter> chapter; // none for every chapter
     Period period = Period::All;
     QDateTime now = QDateTime::currentDateTime();
 
@@ -26,7 +26,8 @@ struct HistoryFilter {
 struct RunPoint {
     qint64 run = 0;
     QDateTime endedAt;
-    int chapter = 0;
+    // None when the history holds a code that names no chapter.
+    std::optional<drill::Chapter> chapter;
     int right = 0;
     int wrong = 0;
     int medianMs = 0;

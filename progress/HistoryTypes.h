@@ -1,6 +1,8 @@
 #pragma once
 
 #include "drill/AnswerInput.h"
+#include "drill/Chapter.h"
+#include "drill/NotePicture.h"
 #include "drill/Pitch.h"
 
 #include <QDateTime>
@@ -16,20 +18,16 @@ using drill::AnswerInput;
 // no key before the answer time ran out.
 enum class AnswerOutcome { Right, Wrong, TimeOut };
 
-// The choice beside the chapters that draws notes from the learner's history;
-// stored in a run's chapter field like a chapter code.
-inline constexpr int WeakNotesChapter = 100;
-
 struct RunStart {
     QDateTime startedAt;
-    int chapter = 0;
+    drill::Chapter chapter = drill::Chapter::AllNotes;
     int secondsPerNote = 4;
 };
 
 struct AnswerRecord {
     QDateTime answeredAt;
     int note = 0;               // MIDI number 36 to 96
-    int picture = 0;            // the picture number shown
+    drill::NotePicture picture; // the picture shown
     int answeredNote = 0;       // the key answered; 0 when none
     AnswerOutcome outcome = AnswerOutcome::TimeOut;
     int responseMs = 0;         // from the note's appearance to the answer
@@ -51,7 +49,9 @@ struct NoteStats {
     int answers = 0;
     int right = 0;
     int medianMs = 0;           // over the same answers, time-outs at their limit
-    int lastPicture = 0;        // the picture shown at the latest answer
+    // The picture shown at the latest answer; none before one, or when the
+    // history holds a number that names none.
+    std::optional<drill::NotePicture> lastPicture;
     double accuracy() const { return answers > 0 ? double(right) / answers : 0.0; }
 };
 

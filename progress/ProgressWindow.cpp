@@ -28,10 +28,12 @@ namespace {
 constexpr int WeakestCount = 10;
 constexpr int PictureSide = 96;
 
-QImage notePicture(int picture)
+QImage notePicture(const std::optional<drill::NotePicture>& picture)
 {
+    if (!picture)
+        return {};
     try {
-        return drill::loadNotePicture(drill::pictureResourceName(picture));
+        return drill::loadNotePicture(drill::pictureResourceName(*picture));
     } catch (const std::exception&) {
         return {};
     }
@@ -109,16 +111,26 @@ void ProgressWindow::buildFilters(QHBoxLayout* row)
 {
     m_chapter = new QComboBox(this);
     m_chapter->setObjectName(QStringLiteral("chapterFilter"));
-    const std::pair<const char*, int> chapters[] = {
-        {QT_TR_NOOP("全部章节"), HistoryFilter::AllChapters},
-        {QT_TR_NOOP("全部谱号"), 0}, {QT_TR_NOOP("低音谱号练习"), 2}, {QT_TR_NOOP("高音谱号练习"), 1},
-        {QT_TR_NOOP("高音+低音"), 3}, {QT_TR_NOOP("高音+变调"), 4}, {QT_TR_NOOP("低音+变调"), 5},
-        {QT_TR_NOOP("大字组练习"), 11}, {QT_TR_NOOP("小字组练习"), 12}, {QT_TR_NOOP("小字一组"), 13},
-        {QT_TR_NOOP("小字二组"), 14}, {QT_TR_NOOP("小字三组"), 15}, {QT_TR_NOOP("小字四组"), 16},
-        {QT_TR_NOOP("薄弱音符练习"), WeakNotesChapter},
+    using drill::Chapter;
+    // Every chapter but the first item, which filters by none.
+    m_chapter->addItem(tr("全部章节"));
+    const std::pair<const char*, Chapter> chapters[] = {
+        {QT_TR_NOOP("全部谱号"), Chapter::AllNotes},
+        {QT_TR_NOOP("低音谱号练习"), Chapter::BassNaturals},
+        {QT_TR_NOOP("高音谱号练习"), Chapter::TrebleNaturals},
+        {QT_TR_NOOP("高音+低音"), Chapter::BothNaturals},
+        {QT_TR_NOOP("高音+变调"), Chapter::TrebleWithAccidentals},
+        {QT_TR_NOOP("低音+变调"), Chapter::BassWithAccidentals},
+        {QT_TR_NOOP("大字组练习"), Chapter::GreatOctave},
+        {QT_TR_NOOP("小字组练习"), Chapter::SmallOctave},
+        {QT_TR_NOOP("小字一组"), Chapter::OneLineOctave},
+        {QT_TR_NOOP("小字二组"), Chapter::TwoLineOctave},
+        {QT_TR_NOOP("小字三组"), Chapter::ThreeLineOctave},
+        {QT_TR_NOOP("小字四组"), Chapter::FourLineOctave},
+        {QT_TR_NOOP("薄弱音符练习"), Chapter::WeakNotes},
     };
-    for (const auto& [caption, code] : chapters)
-        m_chapter->addItem(tr(caption), code);
+    for (const auto& [caption, chapter] : chapters)
+        m_chapter->addItem(tr(caption), QVariant::fromValue(chapter));
 
     m_period = new QComboBox(this);
     m_period->setObjectName(QStringLiteral("periodFilter"));
@@ -159,7 +171,8 @@ void ProgressWindow::setExportFileChooser(ExportFileChooser chooser)
 HistoryFilter ProgressWindow::filter() const
 {
     HistoryFilter filter;
-    filter.chapter = m_chapter->currentData().toInt();
+    if (const QVariant chapter = m_chapter->currentData(); chapter.isValid())
+        filter.chapter = chapter.value<drill::Chapter>();
     filter.period = Period(m_period->currentData().toInt());
     return filter;
 }

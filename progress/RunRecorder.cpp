@@ -22,9 +22,9 @@ RunRecorder::RunRecorder(const QString& historyPath, const drill::DrillState& st
 
 RunRecorder::~RunRecorder() = default;
 
-drill::Target RunRecorder::pickTarget(int chapter, drill::RandomSource& random)
+drill::NotePicture RunRecorder::pickTarget(drill::Chapter chapter, drill::RandomSource& random)
 {
-    if (chapter != WeakNotesChapter)
+    if (chapter != drill::Chapter::WeakNotes)
         return drill::pickTarget(chapter, random);
     // Read between notes, not while one waits for its answer: 2 ms on a long
     // history.
@@ -48,7 +48,7 @@ void RunRecorder::runStarted()
     m_earlierRuns = queries().runs(HistoryFilter());
 }
 
-void RunRecorder::startStretch(int chapter)
+void RunRecorder::startStretch(drill::Chapter chapter)
 {
     RunStart run;
     run.startedAt = QDateTime::currentDateTime();
@@ -70,7 +70,7 @@ void RunRecorder::finishStretch(bool completed)
     m_history->finishRun(end);
 }
 
-void RunRecorder::noteShown(int, int)
+void RunRecorder::noteShown(int, const drill::NotePicture&)
 {
     // The note was drawn from the chapter chosen now; the stored run begins
     // with the first note, so a run stopped before it keeps nothing.
@@ -91,7 +91,7 @@ void RunRecorder::keyAnswered(int, AnswerInput input)
     m_answerInput = input;
 }
 
-void RunRecorder::turnClosed(int note, int picture, int answered)
+void RunRecorder::turnClosed(int note, const drill::NotePicture& picture, int answered)
 {
     if (!m_running || !m_stretchOpen || !m_sinceShown.isValid())
         return;

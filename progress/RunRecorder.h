@@ -40,12 +40,12 @@ public:
 
     // The next target: from the weights of the learner's weak notes for the
     // weak-note choice, else the chapter's own draw.
-    drill::Target pickTarget(int chapter, drill::RandomSource& random);
+    drill::NotePicture pickTarget(drill::Chapter chapter, drill::RandomSource& random);
 
     void runStarted() override;
-    void noteShown(int note, int picture) override;
+    void noteShown(int note, const drill::NotePicture& picture) override;
     void keyAnswered(int note, AnswerInput input) override;
-    void turnClosed(int note, int picture, int answered) override;
+    void turnClosed(int note, const drill::NotePicture& picture, int answered) override;
     void runStopped(bool completed) override;
 
 signals:
@@ -54,7 +54,7 @@ signals:
 
 private:
     HistoryQueries& queries();
-    void startStretch(int chapter);
+    void startStretch(drill::Chapter chapter);
     void finishStretch(bool completed);
 
     QString m_path;
@@ -69,7 +69,7 @@ private:
     std::vector<RunPoint> m_earlierRuns;
     bool m_running = false;
     bool m_stretchOpen = false;
-    int m_chapter = 0;
+    drill::Chapter m_chapter = drill::Chapter::AllNotes;
 };
 
 } // namespace notara::progress

@@ -19,7 +19,7 @@ QString seconds(int milliseconds)
 struct NoteTally {
     int wrong = 0;
     std::vector<int> times;
-    int picture = 0;
+    std::optional<drill::NotePicture> picture;
 };
 
 QString weakestNoteName(const std::vector<AnswerRecord>& run)

@@ -65,13 +65,13 @@ int drawWeighted(const NoteWeights& weights, drill::RandomSource& random)
     return drill::HighestNote;
 }
 
-drill::Target pickWeakNote(const NoteStatsTable& stats, drill::RandomSource& random)
+drill::NotePicture pickWeakNote(const NoteStatsTable& stats, drill::RandomSource& random)
 {
     if (!hasHistory(stats))
-        return drill::pickTarget(0, random);
-    drill::Target target;
+        return drill::pickTarget(drill::Chapter::AllNotes, random);
+    drill::NotePicture target;
     target.note = drawWeighted(weakNoteWeights(stats), random);
-    target.picture = drill::pictureNumber(random.random(4) + 1, target.note);
+    target.style = static_cast<drill::PictureStyle>(random.random(drill::PictureStyleCount));
     return target;
 }
 

@@ -42,7 +42,7 @@ bool hasHistory(const NoteStatsTable& stats);
 // The next target of a weak-note run: the note by the weights, then a staff
 // style uniformly, as the all-notes chapter shows it. With no history this is
 // exactly the all-notes chapter's draw.
-drill::Target pickWeakNote(const NoteStatsTable& stats, drill::RandomSource& random);
+drill::NotePicture pickWeakNote(const NoteStatsTable& stats, drill::RandomSource& random);
 int drawWeighted(const NoteWeights& weights, drill::RandomSource& random);
 
 // The notes that the learner finds hardest, hardest first: at most `count`

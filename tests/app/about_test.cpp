@@ -27,12 +27,12 @@ struct ControlCase {
 };
 
 const ControlCase ControlCases[] = {
-    {"lbl1", {128, 16, 241, 25}, "NotaraV1.0", 20, true, false, true, false},
-    {"lbl4", {128, 48, 33, 13}, "Notara", 11, false, false, false, false},
-    {"lbl5", {176, 48, 97, 13}, "2010年08月25日", 11, false, false, false, false},
-    {"lbl6", {280, 48, 73, 13}, "info@example.com", 11, false, false, false, false},
-    {"lbl2", {128, 72, 249, 17}, "https://www.example.com/", 16, true, true, true, true},
-    {"lbl3", {128, 104, 257, 13}, "本产品由Kelvara手卷钢琴定制", 11, false, true, true, true},
+    {"productName", {128, 16, 241, 25}, "NotaraV1.0", 20, true, false, true, false},
+    {"author", {128, 48, 33, 13}, "Notara", 11, false, false, false, false},
+    {"date", {176, 48, 97, 13}, "2010年08月25日", 11, false, false, false, false},
+    {"contact", {280, 48, 73, 13}, "info@example.com", 11, false, false, false, false},
+    {"maker", {128, 72, 249, 17}, "https://www.example.com/", 16, true, true, true, true},
+    {"shop", {128, 104, 257, 13}, "本产品由Kelvara手卷钢琴定制", 11, false, true, true, true},
 };
 
 template <typename T = QWidget>
@@ -49,7 +49,7 @@ TEST(AboutWindow, TitleFrameAndControls)
 {
     RecordingLinkOpener opener;
     AboutDialog form(opener);
-    EXPECT_EQ(form.objectName(), QStringLiteral("Form2"));
+    EXPECT_EQ(form.objectName(), QStringLiteral("aboutDialog"));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Form2"));
     EXPECT_EQ(form.parent(), nullptr);
     EXPECT_TRUE(form.windowFlags() & Qt::WindowSystemMenuHint);
@@ -78,22 +78,22 @@ TEST(AboutWindow, TitleFrameAndControls)
         EXPECT_EQ(label->cursor().shape(), c.link ? Qt::PointingHandCursor : Qt::ArrowCursor);
         EXPECT_EQ(label->foregroundRole(), c.link ? QPalette::Link : QPalette::WindowText);
     }
-    EXPECT_EQ(control<QLabel>(form, "lbl1")->font().families().value(0), QStringLiteral("Adobe 黑体 Std R"));
-    EXPECT_EQ(control<QLabel>(form, "lbl2")->font().families().value(0), QStringLiteral("创艺繁仿宋"));
+    EXPECT_EQ(control<QLabel>(form, "productName")->font().families().value(0), QStringLiteral("Adobe 黑体 Std R"));
+    EXPECT_EQ(control<QLabel>(form, "maker")->font().families().value(0), QStringLiteral("创艺繁仿宋"));
 
-    auto* img1 = control<notara::drill::PictureBox>(form, "img1");
-    ASSERT_NE(img1, nullptr);
-    EXPECT_EQ(img1->geometry(), QRect(24, 16, 65, 65));
-    EXPECT_FALSE(img1->autoFillBackground());
-    EXPECT_EQ(img1->picture(), notara::loadImageResource(QStringLiteral("UI"), QStringLiteral("LOGO")));
-    EXPECT_EQ(img1->picture().size(), QSize(64, 64));
-    EXPECT_TRUE(img1->picture().hasAlphaChannel());
+    auto* logo = control<notara::drill::PictureBox>(form, "logo");
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->geometry(), QRect(24, 16, 65, 65));
+    EXPECT_FALSE(logo->autoFillBackground());
+    EXPECT_EQ(logo->picture(), notara::loadImageResource(QStringLiteral("UI"), QStringLiteral("LOGO")));
+    EXPECT_EQ(logo->picture().size(), QSize(64, 64));
+    EXPECT_TRUE(logo->picture().hasAlphaChannel());
 
-    auto* btn1 = control<QPushButton>(form, "btn1");
-    ASSERT_NE(btn1, nullptr);
-    EXPECT_EQ(btn1->geometry(), QRect(184, 136, 75, 25));
-    EXPECT_EQ(btn1->text(), QStringLiteral("确定"));
-    EXPECT_EQ(form.focusWidget(), btn1);
+    auto* okButton = control<QPushButton>(form, "okButton");
+    ASSERT_NE(okButton, nullptr);
+    EXPECT_EQ(okButton->geometry(), QRect(184, 136, 75, 25));
+    EXPECT_EQ(okButton->text(), QStringLiteral("确定"));
+    EXPECT_EQ(form.focusWidget(), okButton);
 }
 
 TEST(AboutWindow, OneInstanceReopensModallyWhereItWasLeft)
@@ -126,7 +126,7 @@ TEST(AboutWindow, OneInstanceReopensModallyWhereItWasLeft)
             if (o.byCloseBox)
                 form->close();
             else
-                QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("btn1")), Qt::LeftButton);
+                QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("okButton")), Qt::LeftButton);
             if (form->isVisible())
                 form->done(0);
         });
@@ -145,17 +145,18 @@ TEST(AboutWindow, LinkLabelsOpenTheirAddresses)
 {
     struct ClickCase {
         const char* label;
-        const char* caption; // lbl2's caption before the click; null keeps it
+        const char* caption; // the maker's caption before the click; null keeps it
         Qt::MouseButton button;
         QStringList opened;
     };
     const ClickCase cases[] = {
-        {"lbl2", nullptr, Qt::LeftButton, {QStringLiteral("https://www.example.com/?asker=Notara")}},
-        {"lbl3", nullptr, Qt::LeftButton, {QStringLiteral("https://shop.example.com/?asker=Notara")}},
-        {"lbl2", nullptr, Qt::RightButton, {}},
-        {"lbl2", "https://other.example.com/", Qt::LeftButton, {QStringLiteral("https://other.example.com/?asker=Notara")}},
-        {"lbl2", "javascript:alert(1)//", Qt::LeftButton, {}},
-        {"lbl4", nullptr, Qt::LeftButton, {}},
+        {"maker", nullptr, Qt::LeftButton, {QStringLiteral("https://www.example.com/?asker=Notara")}},
+        {"shop", nullptr, Qt::LeftButton, {QStringLiteral("https://shop.example.com/?asker=Notara")}},
+        {"maker", nullptr, Qt::RightButton, {}},
+        {"maker", "https://other.example.com/", Qt::LeftButton,
+         {QStringLiteral("https://other.example.com/?asker=Notara")}},
+        {"maker", "javascript:alert(1)//", Qt::LeftButton, {}},
+        {"author", nullptr, Qt::LeftButton, {}},
     };
 
     for (const ClickCase& c : cases) {
@@ -164,7 +165,7 @@ TEST(AboutWindow, LinkLabelsOpenTheirAddresses)
         AboutDialog form(opener);
         form.show();
         if (c.caption)
-            control<QLabel>(form, "lbl2")->setText(QString::fromUtf8(c.caption));
+            control<QLabel>(form, "maker")->setText(QString::fromUtf8(c.caption));
         QTest::mouseClick(control(form, c.label), c.button);
         EXPECT_EQ(opener.opened, c.opened);
         EXPECT_TRUE(form.isVisible()) << "a link leaves the window open";
@@ -184,12 +185,12 @@ TEST(AboutWindow, LinksOpenFromTheKeyboard)
         Qt::Key key;
         QStringList opened;
     } steps[] = {
-        {"btn1", Qt::Key_Tab, {}},
-        {"lbl2", Qt::Key_Return, {QStringLiteral("https://www.example.com/?asker=Notara")}},
-        {"lbl2", Qt::Key_Tab, {}},
-        {"lbl3", Qt::Key_Space, {QStringLiteral("https://shop.example.com/?asker=Notara")}},
-        {"lbl3", Qt::Key_Tab, {}},
-        {"btn1", Qt::Key_Tab, {}},
+        {"okButton", Qt::Key_Tab, {}},
+        {"maker", Qt::Key_Return, {QStringLiteral("https://www.example.com/?asker=Notara")}},
+        {"maker", Qt::Key_Tab, {}},
+        {"shop", Qt::Key_Space, {QStringLiteral("https://shop.example.com/?asker=Notara")}},
+        {"shop", Qt::Key_Tab, {}},
+        {"okButton", Qt::Key_Tab, {}},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.focused);
@@ -214,9 +215,9 @@ TEST(AboutWindow, EveryLabelIsWideEnoughForItsText)
             << label->text().toStdString() << " in " << label->font().family().toStdString();
     }
     // The labels of one line do not cover each other.
-    const QRect name = control(form, "lbl4")->geometry();
-    const QRect date = control(form, "lbl5")->geometry();
-    const QRect contact = control(form, "lbl6")->geometry();
+    const QRect name = control(form, "author")->geometry();
+    const QRect date = control(form, "date")->geometry();
+    const QRect contact = control(form, "contact")->geometry();
     EXPECT_LT(name.right(), date.left());
     EXPECT_LT(date.right(), contact.left());
 }

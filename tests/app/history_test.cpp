@@ -38,7 +38,7 @@ struct HistoryRig {
     }
     const notara::drill::DrillState& state() const { return form->state(); }
     void click(int note) { form->pianoKeyboard().onKeyClicked(form->pianoKeyboard().key(note)); }
-    QString summaryLine() { return form->findChild<QLabel*>(QStringLiteral("lblRunSummary"))->text(); }
+    QString summaryLine() { return form->findChild<QLabel*>(QStringLiteral("runSummary"))->text(); }
     void waitForWrites() { form->runRecorder()->history().waitForWrites(); }
     // A key of the MIDI keyboard, pressed and let go, as its driver hands it over.
     void playOnMidiKeyboard(int note)
@@ -130,11 +130,11 @@ TEST(History, ARunStoppedBeforeItsFirstNoteKeepsNoAnswers)
 TEST(History, TheWeakNoteChoiceIsAChapterOfTheMenuAndDrawsFromTheHistory)
 {
     HistoryRig rig;
-    auto* weak = rig.form->findChild<QAction*>(QStringLiteral("capWeak"));
+    auto* weak = rig.form->findChild<QAction*>(QStringLiteral("chapterWeakNotes"));
     ASSERT_NE(weak, nullptr);
     EXPECT_EQ(weak->text(), QStringLiteral("薄弱音符练习"));
     weak->trigger();
-    EXPECT_EQ(rig.state().chapter, WeakNotesChapter);
+    EXPECT_EQ(rig.state().chapter, notara::drill::Chapter::WeakNotes);
     rig.playTurns(30);
     EXPECT_TRUE(notara::drill::isKeyboardNote(rig.state().targetNote));
     rig.form->practiceRun().stop();
@@ -142,13 +142,13 @@ TEST(History, TheWeakNoteChoiceIsAChapterOfTheMenuAndDrawsFromTheHistory)
     HistoryQueries queries(rig.fake.platform.historyPath);
     const std::vector<RunPoint> runs = queries.runs(HistoryFilter());
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0].chapter, WeakNotesChapter);
+    EXPECT_EQ(runs[0].chapter, notara::drill::Chapter::WeakNotes);
 }
 
 TEST(History, TheViewMenuOpensTheProgressWindow)
 {
     HistoryRig rig;
-    auto* item = rig.form->findChild<QAction*>(QStringLiteral("actProgress"));
+    auto* item = rig.form->findChild<QAction*>(QStringLiteral("progressAction"));
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->text(), QStringLiteral("学习进度"));
     item->trigger();
@@ -164,7 +164,7 @@ TEST(History, WithoutAFileTheDrillRunsAndKeepsNothing)
     form.practiceRun().start();
     form.practiceRun().onAdvance();
     form.practiceRun().stop();
-    form.findChild<QAction*>(QStringLiteral("actProgress"))->trigger();
+    form.findChild<QAction*>(QStringLiteral("progressAction"))->trigger();
     EXPECT_EQ(form.progressWindow(), nullptr);
 }
 
@@ -215,8 +215,8 @@ TEST(History, TheStoredRunAndTheLineAfterItCountEachTurnOnce)
 
     // The window's counters stay as they always counted: every right click,
     // shown as they were at the last advance.
-    EXPECT_EQ(rig.label("lblScore"), QStringLiteral("3"));
-    EXPECT_EQ(rig.label("lblWrong"), QStringLiteral("2"));
+    EXPECT_EQ(rig.label("rightCount"), QStringLiteral("3"));
+    EXPECT_EQ(rig.label("wrongCount"), QStringLiteral("2"));
 
     EXPECT_EQ(rig.rows(QStringLiteral("SELECT right_count || '/' || wrong_count FROM runs")), QStringLiteral("1/2"));
     HistoryQueries queries(rig.fake.platform.historyPath);
@@ -244,7 +244,7 @@ TEST(History, NotesDrawnAfterTheChapterChangesAreFiledUnderTheNewChapter)
     rig.click(rig.state().targetNote);
     run.onAdvance();
     // The note on the staff came from the chapter before: it stays there.
-    rig.form->findChild<QAction*>(QStringLiteral("cap2"))->trigger();
+    rig.form->findChild<QAction*>(QStringLiteral("chapterBassClef"))->trigger();
     rig.click(rig.state().targetNote);
     run.onAdvance();
     const int bassNote = rig.state().targetNote;
@@ -259,7 +259,7 @@ TEST(History, NotesDrawnAfterTheChapterChangesAreFiledUnderTheNewChapter)
                                       " FROM runs ORDER BY id")),
               QStringLiteral("0:2/0:0 2:1/1:0"));
     HistoryFilter bass;
-    bass.chapter = 2;
+    bass.chapter = notara::drill::Chapter::BassNaturals;
     HistoryQueries queries(rig.fake.platform.historyPath);
     int answers = 0;
     for (const NoteStats& note : queries.noteStats(bass))

@@ -47,7 +47,10 @@ struct KeyRig {
         const auto& s = form->state();
         return normalOf(note) == (notara::drill::isNatural(note) ? s.whiteKeyDownPicture : s.blackKeyDownPicture);
     }
-    QImage namePicture() { return form->findChild<notara::drill::PictureBox*>(QStringLiteral("imgNick"))->picture(); }
+    QImage namePicture()
+    {
+        return form->findChild<notara::drill::PictureBox*>(QStringLiteral("namePicture"))->picture();
+    }
 
     FakePlatform fake;
     std::unique_ptr<MainWindow> form;
@@ -238,7 +241,7 @@ TEST(ComputerKeyboard, KeysNeverAnswerTheDrill)
     ASSERT_GT(pressed, 0);
     EXPECT_EQ(rig.fake.midi.sent[2], noteOn(target)) << "the key was pressed and sounded";
     EXPECT_EQ(rig.form->state().rightCount, 0);
-    EXPECT_TRUE(rig.form->findChild<QWidget*>(QStringLiteral("pngBtnShow"))->isHidden());
+    EXPECT_TRUE(rig.form->findChild<QWidget*>(QStringLiteral("answerMark"))->isHidden());
 }
 
 TEST(ComputerKeyboard, MapFileBesideTheExecutable)

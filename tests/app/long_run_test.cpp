@@ -94,7 +94,7 @@ struct LongRunRig {
         // mark would flush the whole window, and 1,000 runs would take minutes.
         form = std::make_unique<MainWindow>(fake.platform);
         // The name panel slides open after start-up; let it arrive first.
-        QTimer* slide = timer("tmrShowNick");
+        QTimer* slide = timer("namePanelSlideTimer");
         for (int step = 0; step < 10000 && slide->isActive(); ++step)
             form->noteNamePanel().onSlideTick();
         settle();
@@ -170,8 +170,8 @@ TEST(LongRun, AThousandRunsLeaveTheWindowAsTheFirstDid)
         const auto [judged, right] = rig.playRun(run);
         ASSERT_EQ(judged, notara::drill::PracticeRun::TurnsPerRun) << "run " << run;
         ASSERT_FALSE(rig.state().practising) << "run " << run << " did not stop itself";
-        ASSERT_EQ(rig.label("lblScore")->text(), QString::number(right)) << "run " << run;
-        ASSERT_EQ(rig.label("lblWrong")->text(), QString::number(judged - right)) << "run " << run;
+        ASSERT_EQ(rig.label("rightCount")->text(), QString::number(right)) << "run " << run;
+        ASSERT_EQ(rig.label("wrongCount")->text(), QString::number(judged - right)) << "run " << run;
         if (run + 1 == WarmUpRuns)
             firstKiB = residentKiB();
         if ((run + 1) % 100 == 0)
@@ -207,14 +207,14 @@ TEST(LongRun, AThousandRunsLeaveTheWindowAsTheFirstDid)
     }
 
     // The idle display: start skin, idle pictures, no mark.
-    auto* button = rig.form->findChild<PictureButton*>(QStringLiteral("pngBtnStart"));
-    auto* startSkin = rig.form->findChild<PictureButton*>(QStringLiteral("pngBtnStartSel"));
+    auto* button = rig.form->findChild<PictureButton*>(QStringLiteral("startButton"));
+    auto* startSkin = rig.form->findChild<PictureButton*>(QStringLiteral("startSkin"));
     EXPECT_TRUE(button->imageNormal() == startSkin->imageNormal());
-    auto* staff = rig.form->findChild<PictureBox*>(QStringLiteral("imgYinfu"));
-    auto* name = rig.form->findChild<PictureBox*>(QStringLiteral("imgNick"));
+    auto* staff = rig.form->findChild<PictureBox*>(QStringLiteral("staffPicture"));
+    auto* name = rig.form->findChild<PictureBox*>(QStringLiteral("namePicture"));
     EXPECT_TRUE(staff->picture() == notara::drill::loadNotePicture(QStringLiteral("STOP")));
     EXPECT_TRUE(name->picture() == notara::drill::loadNotePicture(QStringLiteral("START")));
-    EXPECT_TRUE(rig.form->findChild<QWidget*>(QStringLiteral("pngBtnShow"))->isHidden());
+    EXPECT_TRUE(rig.form->findChild<QWidget*>(QStringLiteral("answerMark"))->isHidden());
 
 #ifdef NOTARA_SANITIZED
     std::printf("[ skipped  ] the VmRSS limit: a sanitizer's shadow memory and quarantine grow on their own\n");

@@ -65,10 +65,10 @@ TEST_P(MainWindowOnScreen, SizeClassWidthPlaceAndScoreColumn)
     EXPECT_EQ(form.x(), c.left);
     EXPECT_EQ(form.y(), c.top);
     EXPECT_EQ(form.minimumSize(), form.maximumSize()) << "the frame is fixed";
-    EXPECT_EQ(control<QLabel>(form, "lblScore")->x(), c.width - 180);
-    EXPECT_EQ(control<QLabel>(form, "lblWrong")->x(), c.width - 180);
-    EXPECT_EQ(control(form, "pngBtnRight")->x(), c.width - 60);
-    EXPECT_EQ(control(form, "pngBtnWrong")->x(), c.width - 60);
+    EXPECT_EQ(control<QLabel>(form, "rightCount")->x(), c.width - 180);
+    EXPECT_EQ(control<QLabel>(form, "wrongCount")->x(), c.width - 180);
+    EXPECT_EQ(control(form, "rightIcon")->x(), c.width - 60);
+    EXPECT_EQ(control(form, "wrongIcon")->x(), c.width - 60);
 
     // The client area ends at the keys' bottom edge, the strip hidden below it.
     EXPECT_EQ(form.state().whiteKeyHeight, c.whiteKeyHeight);
@@ -79,17 +79,17 @@ TEST_P(MainWindowOnScreen, SizeClassWidthPlaceAndScoreColumn)
 
     // With the panel open, every control lies inside the window and none
     // overlaps another.
-    auto* slide = form.findChild<QTimer*>(QStringLiteral("tmrShowNick"));
+    auto* slide = form.findChild<QTimer*>(QStringLiteral("namePanelSlideTimer"));
     for (int tick = 0; tick < 100 && slide->isActive(); ++tick)
         form.noteNamePanel().onSlideTick();
-    EXPECT_EQ(control(form, "imgNick")->x() - control(form, "imgYinfu")->x(), 272);
-    const QStringList names = {"imgYinfu", "imgNick", "pngBtnShowNick", "pngBtnStart", "pngBtnShow",
-                               "lblScore", "lblWrong", "pngBtnRight", "pngBtnWrong", "lblMidiStatus"};
+    EXPECT_EQ(control(form, "namePicture")->x() - control(form, "staffPicture")->x(), 272);
+    const QStringList names = {"staffPicture", "namePicture", "namePanelButton", "startButton", "answerMark",
+                               "rightCount", "wrongCount", "rightIcon", "wrongIcon", "midiStatus"};
     for (const QString& a : names) {
         const QRect ra = form.findChild<QWidget*>(a)->geometry();
         EXPECT_LE(ra.right(), c.width - 1) << a.toStdString();
         for (const QString& b : names) {
-            if (a < b && !(a == "pngBtnShow" || b == "pngBtnShow")) {
+            if (a < b && !(a == "answerMark" || b == "answerMark")) {
                 EXPECT_FALSE(ra.intersects(form.findChild<QWidget*>(b)->geometry()))
                     << a.toStdString() << " overlaps " << b.toStdString();
             }
@@ -116,29 +116,28 @@ TEST(MainWindow, TitleFrameAndIdleState)
     EXPECT_FALSE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(form.windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_EQ(form.state().appDir, fake.folder.path() + QLatin1Char('/'));
 
-    EXPECT_EQ(control<QLabel>(form, "lblScore")->text(), QStringLiteral("0"));
-    EXPECT_EQ(control<QLabel>(form, "lblWrong")->text(), QStringLiteral("0"));
-    EXPECT_EQ(control<QLabel>(form, "lblMidiStatus")->text(), notara::midi::MidiConnection::noKeyboardText())
+    EXPECT_EQ(control<QLabel>(form, "rightCount")->text(), QStringLiteral("0"));
+    EXPECT_EQ(control<QLabel>(form, "wrongCount")->text(), QStringLiteral("0"));
+    EXPECT_EQ(control<QLabel>(form, "midiStatus")->text(), notara::midi::MidiConnection::noKeyboardText())
         << "no MIDI device at all";
-    EXPECT_TRUE(control(form, "pngBtnShow")->isHidden());
-    EXPECT_EQ(control<notara::drill::PictureBox>(form, "imgYinfu")->picture(),
+    EXPECT_TRUE(control(form, "answerMark")->isHidden());
+    EXPECT_EQ(control<notara::drill::PictureBox>(form, "staffPicture")->picture(),
               notara::drill::loadNotePicture(QStringLiteral("STOP")));
-    EXPECT_EQ(control<notara::drill::PictureBox>(form, "imgNick")->picture(),
+    EXPECT_EQ(control<notara::drill::PictureBox>(form, "namePicture")->picture(),
               notara::drill::loadNotePicture(QStringLiteral("START")));
 
     struct TimerCase {
         const char* name;
         int interval;
     };
-    for (const TimerCase t : {TimerCase{"tmrShowNick", 5}, {"tmrShowKeyNick", 8}, {"tmrShowYinFu", 3000},
-                              {"tmrShowAnswer", 200}, {"tmrAutoConnMidi", 1000}}) {
+    for (const TimerCase t : {TimerCase{"namePanelSlideTimer", 5}, {"keyNameSlideTimer", 8}, {"answerTimer", 3000},
+                              {"advanceTimer", 200}, {"hotPlugRetryTimer", 1000}}) {
         auto* timer = form.findChild<QTimer*>(QLatin1String(t.name));
         ASSERT_NE(timer, nullptr) << t.name;
         EXPECT_EQ(timer->interval(), t.interval) << t.name;
         EXPECT_EQ(timer->timerType(), Qt::PreciseTimer) << t.name;
-        if (QLatin1String(t.name) != QLatin1String("tmrShowNick")) {
+        if (QLatin1String(t.name) != QLatin1String("namePanelSlideTimer")) {
             EXPECT_FALSE(timer->isActive()) << t.name;
         }
     }
@@ -154,15 +153,20 @@ TEST(MainWindow, MenuBarItemsInOrder)
         QStringList items; // "-" for a separator, else "name:caption"
     };
     const MenuCase menus[] = {
-        {"N1", "文件", {"actStart:开始练习", "actStop:停止练习", "-", "actExit:退出"}},
-        {"N14", "章节练习", {"cap0:全部谱号", "-", "cap2:低音谱号练习", "cap1:高音谱号练习", "cap3:高音+低音",
-                         "cap4:高音+变调", "cap5:低音+变调", "-", "cap11:大字组练习", "cap12:小字组练习",
-                         "cap13:小字一组", "cap14:小字二组", "cap15:小字三组", "cap16:小字四组", "-",
-                         "capWeak:薄弱音符练习"}},
-        {"N33", "速度设置", {"speedn2:2秒", "speedn3:3秒", "speedn4:4秒", "speedn5:5秒", "speedn6:6秒",
-                         "speedn7:7秒", "speedn8:8秒", "speedn9:9秒", "speedn300:300秒"}},
-        {"N2", "视图", {"actShowKeyNick:显示键盘唱名", "actShowNick:显示唱名窗口", "-", "actProgress:学习进度"}},
-        {"N7", "帮助", {"actHelpKey:哪里是大字一组", "-", "N28:检查更新", "actAbout:关于"}},
+        {"fileMenu", "文件", {"startAction:开始练习", "stopAction:停止练习", "-", "exitAction:退出"}},
+        {"chapterMenu", "章节练习",
+         {"chapterAllClefs:全部谱号", "-", "chapterBassClef:低音谱号练习", "chapterTrebleClef:高音谱号练习",
+          "chapterTrebleAndBass:高音+低音", "chapterTrebleAccidentals:高音+变调", "chapterBassAccidentals:低音+变调", "-",
+          "chapterGreatOctave:大字组练习", "chapterSmallOctave:小字组练习", "chapterOneLineOctave:小字一组",
+          "chapterTwoLineOctave:小字二组", "chapterThreeLineOctave:小字三组", "chapterFourLineOctave:小字四组", "-",
+          "chapterWeakNotes:薄弱音符练习"}},
+        {"speedMenu", "速度设置",
+         {"speed2Seconds:2秒", "speed3Seconds:3秒", "speed4Seconds:4秒", "speed5Seconds:5秒", "speed6Seconds:6秒",
+          "speed7Seconds:7秒", "speed8Seconds:8秒", "speed9Seconds:9秒", "speed300Seconds:300秒"}},
+        {"viewMenu", "视图",
+         {"keyNamesAction:显示键盘唱名", "namePanelAction:显示唱名窗口", "-", "progressAction:学习进度"}},
+        {"helpMenu", "帮助",
+         {"contraOctaveAction:哪里是大字一组", "-", "checkUpdatesAction:检查更新", "aboutAction:关于"}},
     };
     const QList<QAction*> bar = form.menuBar()->actions();
     ASSERT_EQ(bar.size(), 5);
@@ -184,26 +188,32 @@ TEST(MainWindow, RadioGroupsTagsAndToggles)
 {
     FakePlatform fake;
     MainWindow form(fake.platform);
-    const std::pair<const char*, int> tags[] = {{"cap0", 0}, {"cap1", 1}, {"cap5", 5}, {"cap11", 11}, {"cap16", 16},
-                                                {"speedn2", 2}, {"speedn9", 9}, {"speedn300", 300}};
-    for (auto [name, tag] : tags)
-        EXPECT_EQ(action(form, name)->data().toInt(), tag) << name;
-    EXPECT_TRUE(action(form, "cap0")->isChecked());
-    EXPECT_TRUE(action(form, "speedn4")->isChecked());
-    EXPECT_FALSE(action(form, "actShowKeyNick")->isChecked());
-    EXPECT_TRUE(action(form, "actShowNick")->isChecked());
-    EXPECT_FALSE(action(form, "actHelpKey")->isEnabled());
+    using notara::drill::Chapter;
+    const std::pair<const char*, QVariant> tags[] = {
+        {"chapterAllClefs", QVariant::fromValue(Chapter::AllNotes)},
+        {"chapterTrebleClef", QVariant::fromValue(Chapter::TrebleNaturals)},
+        {"chapterBassAccidentals", QVariant::fromValue(Chapter::BassWithAccidentals)},
+        {"chapterGreatOctave", QVariant::fromValue(Chapter::GreatOctave)},
+        {"chapterFourLineOctave", QVariant::fromValue(Chapter::FourLineOctave)},
+        {"speed2Seconds", 2}, {"speed9Seconds", 9}, {"speed300Seconds", 300}};
+    for (const auto& [name, tag] : tags)
+        EXPECT_EQ(action(form, name)->data(), tag) << name;
+    EXPECT_TRUE(action(form, "chapterAllClefs")->isChecked());
+    EXPECT_TRUE(action(form, "speed4Seconds")->isChecked());
+    EXPECT_FALSE(action(form, "keyNamesAction")->isChecked());
+    EXPECT_TRUE(action(form, "namePanelAction")->isChecked());
+    EXPECT_FALSE(action(form, "contraOctaveAction")->isEnabled());
 
-    action(form, "speedn5")->trigger();
-    action(form, "speedn5")->trigger();
-    EXPECT_TRUE(action(form, "speedn5")->isChecked());
-    EXPECT_FALSE(action(form, "speedn4")->isChecked());
+    action(form, "speed5Seconds")->trigger();
+    action(form, "speed5Seconds")->trigger();
+    EXPECT_TRUE(action(form, "speed5Seconds")->isChecked());
+    EXPECT_FALSE(action(form, "speed4Seconds")->isChecked());
     EXPECT_EQ(form.state().speedSeconds, 5);
 
-    action(form, "cap14")->trigger();
-    EXPECT_TRUE(action(form, "cap14")->isChecked());
-    EXPECT_FALSE(action(form, "cap0")->isChecked());
-    EXPECT_EQ(form.state().chapter, 14);
+    action(form, "chapterTwoLineOctave")->trigger();
+    EXPECT_TRUE(action(form, "chapterTwoLineOctave")->isChecked());
+    EXPECT_FALSE(action(form, "chapterAllClefs")->isChecked());
+    EXPECT_EQ(form.state().chapter, Chapter::TwoLineOctave);
 }
 
 TEST(MainWindow, RunningStateSwitchesTheFileMenu)
@@ -211,8 +221,8 @@ TEST(MainWindow, RunningStateSwitchesTheFileMenu)
     FakePlatform fake;
     MainWindow form(fake.platform);
     const auto enabled = [&] {
-        return std::tuple(action(form, "actStart")->isEnabled(), action(form, "actStop")->isEnabled(),
-                          action(form, "actExit")->isEnabled());
+        return std::tuple(action(form, "startAction")->isEnabled(), action(form, "stopAction")->isEnabled(),
+                          action(form, "exitAction")->isEnabled());
     };
     EXPECT_EQ(enabled(), std::tuple(true, false, true));
     form.menus().setRunning(true);
@@ -225,12 +235,22 @@ TEST(MainWindow, ErrorInAHandlerIsShownAndTheProgramCarriesOn)
 {
     FakePlatform fake;
     MainWindow form(fake.platform);
-    form.guarded([] { throw notara::Error(QStringLiteral("Invalid device ID")); });
-    form.guarded([] { throw notara::Error(QStringLiteral("Unable to write to /x/Notara.ini.")); });
+    notara::runReporting(form.errorReporter(), [] { throw notara::Error(QStringLiteral("Invalid device ID")); });
+    notara::runReporting(form.errorReporter(),
+                         [] { throw notara::Error(QStringLiteral("Unable to write to /x/Notara.ini.")); });
     ASSERT_EQ(fake.dialogs.shown.size(), 2u);
     EXPECT_EQ(fake.dialogs.shown[0],
               (notara::app::RecordingDialogs::Shown{"Notarav1.0 Beta", "Invalid device ID.", DialogIcon::Error}));
     EXPECT_EQ(fake.dialogs.shown[1].text, QStringLiteral("Unable to write to /x/Notara.ini."));
+}
+
+// A box shown before any window has been built carries the same title.
+TEST(MainWindow, BoxesCarryTheTitleBeforeTheWindowExists)
+{
+    notara::app::RecordingDialogs dialogs;
+    notara::app::showPlainMessage(dialogs, QStringLiteral("更新正在进行中..."));
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].caption, QStringLiteral("Notarav1.0 Beta"));
 }
 
 TEST(MainWindow, ExitClosesTheWindow)
@@ -239,7 +259,7 @@ TEST(MainWindow, ExitClosesTheWindow)
     MainWindow form(fake.platform);
     form.show();
     ASSERT_TRUE(form.isVisible());
-    action(form, "actExit")->trigger();
+    action(form, "exitAction")->trigger();
     EXPECT_FALSE(form.isVisible());
 }
 
@@ -251,13 +271,14 @@ TEST(MainWindow, PicturesOpenTheShopAlsoDuringARun)
     form.practiceRun().start();
     form.practiceRun().onAdvance();
     QWindow* window = form.windowHandle();
-    auto* staff = control(form, "imgYinfu");
+    auto* staff = control(form, "staffPicture");
     const QPoint at = staff->mapTo(&form, QPoint(100, 100));
     QTest::mouseMove(window, at);
     QTest::mouseClick(window, Qt::LeftButton, {}, at);
-    for (int tick = 0; tick < 100 && form.findChild<QTimer*>(QStringLiteral("tmrShowNick"))->isActive(); ++tick)
+    auto* slide = form.findChild<QTimer*>(QStringLiteral("namePanelSlideTimer"));
+    for (int tick = 0; tick < 100 && slide->isActive(); ++tick)
         form.noteNamePanel().onSlideTick();
-    auto* name = control(form, "imgNick");
+    auto* name = control(form, "namePicture");
     const QPoint nameAt = name->mapTo(&form, QPoint(100, 100));
     QTest::mouseMove(window, nameAt);
     QTest::mouseClick(window, Qt::LeftButton, {}, nameAt);
@@ -272,8 +293,8 @@ TEST(MainWindow, UpdateNoticeShownOncePerMessageAfterARequest)
     MainWindow form(fake.platform);
     form.helpActions().onUpdateDone();
     EXPECT_TRUE(fake.dialogs.shown.empty()) << "no request, nothing shown";
-    action(form, "N28")->trigger();
-    action(form, "N28")->trigger();
+    action(form, "checkUpdatesAction")->trigger();
+    action(form, "checkUpdatesAction")->trigger();
     EXPECT_TRUE(fake.dialogs.shown.empty()) << "the request itself shows nothing";
     form.helpActions().onUpdateDone();
     form.helpActions().onUpdateDone();
@@ -290,14 +311,14 @@ TEST(MainWindow, OpensWithTheStartButtonFocused)
     MainWindow form(fake.platform);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    auto* start = control(form, "pngBtnStart");
+    auto* start = control(form, "startButton");
     EXPECT_EQ(QApplication::focusWidget(), start);
     QTest::keyClick(start, Qt::Key_Space);
     EXPECT_TRUE(form.state().practising);
     QTest::keyClick(start, Qt::Key_Space);
     EXPECT_FALSE(form.state().practising);
     QTest::keyClick(start, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), control(form, "pngBtnShowNick"));
+    EXPECT_EQ(QApplication::focusWidget(), control(form, "namePanelButton"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), start);
 }

@@ -20,17 +20,17 @@ namespace {
 struct PanelRig {
     PanelRig() { form = std::make_unique<MainWindow>(fake.platform); }
 
-    QTimer* slide() { return form->findChild<QTimer*>(QStringLiteral("tmrShowNick")); }
-    QAction* menuItem() { return form->findChild<QAction*>(QStringLiteral("actShowNick")); }
-    PictureBox* staff() { return form->findChild<PictureBox*>(QStringLiteral("imgYinfu")); }
-    PictureBox* name() { return form->findChild<PictureBox*>(QStringLiteral("imgNick")); }
+    QTimer* slide() { return form->findChild<QTimer*>(QStringLiteral("namePanelSlideTimer")); }
+    QAction* menuItem() { return form->findChild<QAction*>(QStringLiteral("namePanelAction")); }
+    PictureBox* staff() { return form->findChild<PictureBox*>(QStringLiteral("staffPicture")); }
+    PictureBox* name() { return form->findChild<PictureBox*>(QStringLiteral("namePicture")); }
     notara::keyboard::PictureButton* button(const char* objectName)
     {
         return form->findChild<notara::keyboard::PictureButton*>(QLatin1String(objectName));
     }
     bool buttonReads(const char* holder)
     {
-        return button("pngBtnShowNick")->imageNormal() == button(holder)->imageNormal();
+        return button("namePanelButton")->imageNormal() == button(holder)->imageNormal();
     }
     int slideToTheEnd()
     {
@@ -58,7 +58,7 @@ TEST(NickPanel, OpensByItselfAtStartUp)
     EXPECT_TRUE(rig.slide()->isActive());
     EXPECT_EQ(rig.slide()->interval(), 5);
     EXPECT_TRUE(rig.menuItem()->isChecked());
-    EXPECT_TRUE(rig.buttonReads("pngBtnHideNickSel")) << "the button reads 隐藏唱名窗口";
+    EXPECT_TRUE(rig.buttonReads("hideNamesSkin")) << "the button reads 隐藏唱名窗口";
 
     rig.form->noteNamePanel().onSlideTick();
     EXPECT_EQ(rig.lefts(), std::make_pair(429, 435));
@@ -75,7 +75,7 @@ TEST(NickPanel, MenuItemHidesAndShowsWithItsMark)
     rig.menuItem()->trigger();
     EXPECT_FALSE(rig.menuItem()->isChecked());
     EXPECT_FALSE(rig.form->state().namePanelShown);
-    EXPECT_TRUE(rig.buttonReads("pngBtnShowNickSel"));
+    EXPECT_TRUE(rig.buttonReads("showNamesSkin"));
     rig.form->noteNamePanel().onSlideTick();
     EXPECT_EQ(rig.lefts(), std::make_pair(299, 565));
     // Closing keeps the name slot in sight until both slots meet.
@@ -141,7 +141,7 @@ TEST(NickPanel, WhatTheNameSlotHolds)
     rig.form->practiceRun().onAdvance();
     const int second = rig.form->state().targetNote;
     EXPECT_EQ(rig.staff()->picture(),
-              notara::drill::loadNotePicture(QStringLiteral("yinfu%1").arg(rig.form->state().targetPicture)));
+              notara::drill::loadNotePicture(notara::drill::pictureResourceName(rig.form->state().targetPicture)));
     EXPECT_EQ(rig.name()->picture(), notara::drill::loadNotePicture(QStringLiteral("yinfu%1").arg(500 + first)))
         << "no name picture is loaded for note " << second;
     rig.form->practiceRun().stop();

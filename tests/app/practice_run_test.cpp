@@ -36,16 +36,16 @@ struct RunRig {
     // What a learner sees and what runs, in one line.
     QString summary()
     {
-        auto* mark = form->findChild<notara::keyboard::PictureButton*>(QStringLiteral("pngBtnShow"));
-        auto* right = form->findChild<notara::keyboard::PictureButton*>(QStringLiteral("pngBtnRight"));
+        auto* mark = form->findChild<notara::keyboard::PictureButton*>(QStringLiteral("answerMark"));
+        auto* right = form->findChild<notara::keyboard::PictureButton*>(QStringLiteral("rightIcon"));
         const QString markText = mark->isHidden() ? "-" : (mark->imageNormal() == right->imageNormal() ? "right" : "wrong");
         return QStringLiteral("right %1 wrong %2 turn %3 | labels %4/%5 | mark %6 | advance %7 answer %8")
             .arg(state().rightCount)
             .arg(state().wrongCount)
             .arg(state().turnCount)
-            .arg(label("lblScore")->text(), label("lblWrong")->text(), markText)
-            .arg(timer("tmrShowAnswer")->isActive() ? "on" : "off",
-                 timer("tmrShowYinFu")->isActive() ? "on" : "off");
+            .arg(label("rightCount")->text(), label("wrongCount")->text(), markText)
+            .arg(timer("advanceTimer")->isActive() ? "on" : "off",
+                 timer("answerTimer")->isActive() ? "on" : "off");
     }
 
     FakePlatform fake;
@@ -103,7 +103,7 @@ TEST(PracticeRun, WalksTheStateTable)
     for (const RunStep& step : steps) {
         const QString action = QLatin1String(step.action);
         if (action == "start")
-            rig.form->findChild<QAction*>(QStringLiteral("actStart"))->trigger();
+            rig.form->findChild<QAction*>(QStringLiteral("startAction"))->trigger();
         else if (action == "target")
             rig.click(rig.state().targetNote);
         else if (action == "wrong")
@@ -113,7 +113,7 @@ TEST(PracticeRun, WalksTheStateTable)
         else if (action == "advance")
             rig.form->practiceRun().onAdvance();
         else if (action == "stop")
-            rig.form->findChild<QAction*>(QStringLiteral("actStop"))->trigger();
+            rig.form->findChild<QAction*>(QStringLiteral("stopAction"))->trigger();
         EXPECT_EQ(rig.summary(), QLatin1String(step.expected)) << "after " << step.action;
     }
     EXPECT_TRUE(rig.fake.dialogs.shown.empty());
@@ -163,13 +163,13 @@ TEST_P(StopWhileRevealing, ReleasesTheKeyAndHidesTheMark)
         return;
     }
     if (way == "menu")
-        rig.form->findChild<QAction*>(QStringLiteral("actStop"))->trigger();
+        rig.form->findChild<QAction*>(QStringLiteral("stopAction"))->trigger();
     else
         rig.form->practiceRun().toggle();
 
     EXPECT_EQ(rig.fake.midi.sent, (std::vector<Bytes>{{0xB0, 0x7B, 0x00}}));
     EXPECT_EQ(rig.form->pianoKeyboard().key(target)->imageNormal(), restSkin(rig.state(), target));
-    EXPECT_TRUE(rig.widget("pngBtnShow")->isHidden()) << "the mark is gone with the run";
+    EXPECT_TRUE(rig.widget("answerMark")->isHidden()) << "the mark is gone with the run";
     EXPECT_FALSE(rig.state().practising);
 }
 
@@ -204,16 +204,16 @@ TEST(PracticeRun, WrongClickDoesNotShowTheRightKey)
 TEST(PracticeRun, JudgesExactlyOneHundredNotesThenStopsItself)
 {
     RunRig rig;
-    auto* start = rig.form->findChild<QAction*>(QStringLiteral("actStart"));
-    auto* stop = rig.form->findChild<QAction*>(QStringLiteral("actStop"));
-    auto* exit = rig.form->findChild<QAction*>(QStringLiteral("actExit"));
+    auto* start = rig.form->findChild<QAction*>(QStringLiteral("startAction"));
+    auto* stop = rig.form->findChild<QAction*>(QStringLiteral("stopAction"));
+    auto* exit = rig.form->findChild<QAction*>(QStringLiteral("exitAction"));
     rig.form->practiceRun().toggle();
     EXPECT_FALSE(start->isEnabled());
     EXPECT_TRUE(stop->isEnabled());
     EXPECT_FALSE(exit->isEnabled());
-    auto* button = rig.form->findChild<notara::keyboard::PictureButton*>(QStringLiteral("pngBtnStart"));
-    auto* stopSkin = rig.form->findChild<notara::keyboard::PictureButton*>(QStringLiteral("pngBtnStartNoSel"));
-    auto* startSkin = rig.form->findChild<notara::keyboard::PictureButton*>(QStringLiteral("pngBtnStartSel"));
+    auto* button = rig.form->findChild<notara::keyboard::PictureButton*>(QStringLiteral("startButton"));
+    auto* stopSkin = rig.form->findChild<notara::keyboard::PictureButton*>(QStringLiteral("stopSkin"));
+    auto* startSkin = rig.form->findChild<notara::keyboard::PictureButton*>(QStringLiteral("startSkin"));
     EXPECT_EQ(button->imageNormal(), stopSkin->imageNormal());
 
     int judged = 0;
@@ -228,16 +228,16 @@ TEST(PracticeRun, JudgesExactlyOneHundredNotesThenStopsItself)
         rig.form->practiceRun().onAdvance();
     }
     EXPECT_EQ(judged, 100);
-    EXPECT_EQ(rig.label("lblScore")->text(), QStringLiteral("34"));
-    EXPECT_EQ(rig.label("lblWrong")->text(), QStringLiteral("66"));
+    EXPECT_EQ(rig.label("rightCount")->text(), QStringLiteral("34"));
+    EXPECT_EQ(rig.label("wrongCount")->text(), QStringLiteral("66"));
     EXPECT_EQ(rig.state().rightCount, 0);
     EXPECT_EQ(rig.state().turnCount, 0);
     EXPECT_TRUE(start->isEnabled());
     EXPECT_FALSE(stop->isEnabled());
     EXPECT_EQ(button->imageNormal(), startSkin->imageNormal());
-    EXPECT_FALSE(rig.timer("tmrShowAnswer")->isActive());
-    EXPECT_FALSE(rig.timer("tmrShowYinFu")->isActive());
-    auto* staff = rig.form->findChild<notara::drill::PictureBox*>(QStringLiteral("imgYinfu"));
+    EXPECT_FALSE(rig.timer("advanceTimer")->isActive());
+    EXPECT_FALSE(rig.timer("answerTimer")->isActive());
+    auto* staff = rig.form->findChild<notara::drill::PictureBox*>(QStringLiteral("staffPicture"));
     EXPECT_EQ(staff->picture(), notara::drill::loadNotePicture(QStringLiteral("STOP"))) << "the 101st note is never seen";
 }
 
@@ -246,36 +246,36 @@ TEST(PracticeRun, SpeedAppliesFromTheNextNote)
     RunRig rig;
     rig.form->practiceRun().start();
     rig.form->practiceRun().onAdvance();
-    EXPECT_EQ(rig.timer("tmrShowYinFu")->interval(), 4000);
-    rig.form->findChild<QAction*>(QStringLiteral("speedn300"))->trigger();
-    EXPECT_EQ(rig.timer("tmrShowYinFu")->interval(), 4000) << "the note on screen keeps its time";
-    EXPECT_TRUE(rig.timer("tmrShowYinFu")->isActive());
+    EXPECT_EQ(rig.timer("answerTimer")->interval(), 4000);
+    rig.form->findChild<QAction*>(QStringLiteral("speed300Seconds"))->trigger();
+    EXPECT_EQ(rig.timer("answerTimer")->interval(), 4000) << "the note on screen keeps its time";
+    EXPECT_TRUE(rig.timer("answerTimer")->isActive());
     rig.click(rig.state().targetNote);
     rig.form->practiceRun().onAdvance();
-    EXPECT_EQ(rig.timer("tmrShowYinFu")->interval(), 300000);
+    EXPECT_EQ(rig.timer("answerTimer")->interval(), 300000);
 }
 
 TEST(PracticeRun, IdleClickShowsTheKeysNameAndCountsNothing)
 {
     RunRig rig;
-    auto* name = rig.form->findChild<notara::drill::PictureBox*>(QStringLiteral("imgNick"));
-    auto* staff = rig.form->findChild<notara::drill::PictureBox*>(QStringLiteral("imgYinfu"));
+    auto* name = rig.form->findChild<notara::drill::PictureBox*>(QStringLiteral("namePicture"));
+    auto* staff = rig.form->findChild<notara::drill::PictureBox*>(QStringLiteral("staffPicture"));
     const QImage staffBefore = staff->picture();
     rig.click(61);
     EXPECT_EQ(name->picture(), notara::drill::loadNotePicture(QStringLiteral("YINFU561")));
     EXPECT_EQ(staff->picture(), staffBefore);
     EXPECT_EQ(rig.state().rightCount + rig.state().wrongCount, 0);
-    EXPECT_TRUE(rig.form->findChild<QWidget*>(QStringLiteral("pngBtnShow"))->isHidden());
+    EXPECT_TRUE(rig.form->findChild<QWidget*>(QStringLiteral("answerMark"))->isHidden());
 }
 
 TEST(PracticeRun, StartButtonStopsARunStartedFromTheMenu)
 {
     RunRig rig;
-    rig.form->findChild<QAction*>(QStringLiteral("actStart"))->trigger();
+    rig.form->findChild<QAction*>(QStringLiteral("startAction"))->trigger();
     rig.form->practiceRun().onAdvance();
     rig.form->practiceRun().toggle();
     EXPECT_FALSE(rig.state().practising);
-    EXPECT_FALSE(rig.timer("tmrShowAnswer")->isActive());
+    EXPECT_FALSE(rig.timer("advanceTimer")->isActive());
 }
 
 // A send that the open port rejects must not stall the run: the turn closes,
@@ -286,16 +286,16 @@ TEST(PracticeRun, RejectedSendsNeverStallTheRun)
     rig.form->practiceRun().start();
     rig.form->practiceRun().onAdvance();
     rig.fake.midi.sendThrows = true;
-    rig.form->guarded([&] { rig.form->practiceRun().onAnswerTimeout(); });
-    EXPECT_TRUE(rig.timer("tmrShowAnswer")->isActive());
-    EXPECT_FALSE(rig.timer("tmrShowYinFu")->isActive());
+    notara::runReporting(rig.form->errorReporter(), [&] { rig.form->practiceRun().onAnswerTimeout(); });
+    EXPECT_TRUE(rig.timer("advanceTimer")->isActive());
+    EXPECT_FALSE(rig.timer("answerTimer")->isActive());
     ASSERT_EQ(rig.fake.dialogs.shown.size(), 1u);
     EXPECT_EQ(rig.fake.dialogs.shown[0].text, QStringLiteral("The device was removed."));
 
-    rig.form->guarded([&] { rig.form->practiceRun().onAdvance(); });
+    notara::runReporting(rig.form->errorReporter(), [&] { rig.form->practiceRun().onAdvance(); });
     EXPECT_EQ(rig.state().wrongCount, 1);
     EXPECT_EQ(rig.state().turnCount, 2);
-    EXPECT_FALSE(rig.timer("tmrShowAnswer")->isActive());
-    EXPECT_TRUE(rig.timer("tmrShowYinFu")->isActive());
+    EXPECT_FALSE(rig.timer("advanceTimer")->isActive());
+    EXPECT_TRUE(rig.timer("answerTimer")->isActive());
     EXPECT_EQ(rig.fake.dialogs.shown.size(), 2u);
 }

@@ -171,17 +171,17 @@ TEST(UserFiles, InstalledCopyStartsFromTheSystemFileAndKeepsTheUsersChoices)
         GTEST_SKIP() << "this file system cannot make a folder read-only for this user";
     {
         MainWindow form(fake.platform);
-        EXPECT_TRUE(checked(form, "speedn7"));
-        EXPECT_TRUE(checked(form, "cap3"));
-        form.findChild<QAction*>(QStringLiteral("speedn2"))->trigger();
+        EXPECT_TRUE(checked(form, "speed7Seconds"));
+        EXPECT_TRUE(checked(form, "chapterTrebleAndBass"));
+        form.findChild<QAction*>(QStringLiteral("speed2Seconds"))->trigger();
     }
     EXPECT_TRUE(fake.dialogs.shown.empty()) << "no error box at close";
     EXPECT_EQ(readFile(machine.user("Notara.ini")), QByteArray("[CtrlStatus]\nSpeed=2\nCaption=3\n"));
     EXPECT_EQ(readFile(machine.beside("Notara.ini")), system);
 
     MainWindow next(fake.platform);
-    EXPECT_TRUE(checked(next, "speedn2")) << "the user's file wins over the system one";
-    EXPECT_TRUE(checked(next, "cap3"));
+    EXPECT_TRUE(checked(next, "speed2Seconds")) << "the user's file wins over the system one";
+    EXPECT_TRUE(checked(next, "chapterTrebleAndBass"));
 }
 
 } // namespace

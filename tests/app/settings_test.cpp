@@ -10,6 +10,7 @@
 
 using notara::app::MainWindow;
 using notara::testing::FakePlatform;
+using notara::drill::Chapter;
 
 namespace {
 
@@ -50,7 +51,7 @@ struct LoadCase {
     const char* name;
     QByteArray file;
     int speed;
-    int chapter;
+    Chapter chapter;
     const char* speedItem;
     const char* chapterItem;
     QByteArray written; // the file after the program closes
@@ -78,22 +79,34 @@ TEST_P(SettingsLoad, MenusShowTheStoredValuesAndCloseWritesThemBack)
 INSTANTIATE_TEST_SUITE_P(
     Files, SettingsLoad,
     ::testing::Values(
-        LoadCase{"nofile", QByteArray(), 4, 0, "speedn4", "cap0", "[CtrlStatus]\nSpeed=4\nCaption=0\n"},
-        LoadCase{"speed300", "[CtrlStatus]\nSpeed=300\nCaption=16\n", 300, 16, "speedn300", "cap16",
+        LoadCase{"nofile", QByteArray(), 4, Chapter::AllNotes, "speed4Seconds", "chapterAllClefs",
+                 "[CtrlStatus]\nSpeed=4\nCaption=0\n"},
+        LoadCase{"speed300", "[CtrlStatus]\nSpeed=300\nCaption=16\n", 300, Chapter::FourLineOctave, "speed300Seconds",
+                 "chapterFourLineOctave",
                  "[CtrlStatus]\nSpeed=300\nCaption=16\n"},
-        LoadCase{"speed10", "[CtrlStatus]\nSpeed=10\n", 10, 0, "speedn4", "cap0",
+        LoadCase{"speed10", "[CtrlStatus]\nSpeed=10\n", 10, Chapter::AllNotes, "speed4Seconds", "chapterAllClefs",
                  "[CtrlStatus]\nSpeed=10\nCaption=0\n"},
-        LoadCase{"hex", "[CtrlStatus]\r\nSpeed=0x0A\r\nCaption=$5\r\n", 10, 5, "speedn4", "cap5",
+        LoadCase{"hex", "[CtrlStatus]\r\nSpeed=0x0A\r\nCaption=$5\r\n", 10, Chapter::BassWithAccidentals, "speed4Seconds",
+                 "chapterBassAccidentals",
                  "[CtrlStatus]\r\nSpeed=10\r\nCaption=5\r\n"},
-        LoadCase{"text", "[CtrlStatus]\nSpeed=abc\nCaption=abc\n", 4, 0, "speedn4", "cap0",
+        LoadCase{"text", "[CtrlStatus]\nSpeed=abc\nCaption=abc\n", 4, Chapter::AllNotes, "speed4Seconds", "chapterAllClefs",
                  "[CtrlStatus]\nSpeed=4\nCaption=0\n"},
-        LoadCase{"zero", "[CtrlStatus]\nSpeed=0\nCaption=7\n", 4, 0, "speedn4", "cap0",
+        LoadCase{"zero", "[CtrlStatus]\nSpeed=0\nCaption=7\n", 4, Chapter::AllNotes, "speed4Seconds", "chapterAllClefs",
                  "[CtrlStatus]\nSpeed=4\nCaption=0\n"},
-        LoadCase{"negative", "[CtrlStatus]\nSpeed=-5\nCaption=-1\n", 4, 0, "speedn4", "cap0",
+        LoadCase{"negative", "[CtrlStatus]\nSpeed=-5\nCaption=-1\n", 4, Chapter::AllNotes, "speed4Seconds", "chapterAllClefs",
                  "[CtrlStatus]\nSpeed=4\nCaption=0\n"},
-        LoadCase{"other", "; kept\n[Window]\nLeft=3\n[CtrlStatus]\nCaption=12\nSpeed=9\n", 9, 12, "speedn9", "cap12",
+        LoadCase{"other", "; kept\n[Window]\nLeft=3\n[CtrlStatus]\nCaption=12\nSpeed=9\n", 9, Chapter::SmallOctave, "speed9Seconds",
+                 "chapterSmallOctave",
                  "; kept\n[Window]\nLeft=3\n[CtrlStatus]\nCaption=12\nSpeed=9\n"},
-        LoadCase{"nosection", "[Other]\nSpeed=7\n", 4, 0, "speedn4", "cap0",
+        LoadCase{"weak", "[CtrlStatus]\nSpeed=4\nCaption=100\n", 4, Chapter::WeakNotes, "speed4Seconds",
+                 "chapterWeakNotes", "[CtrlStatus]\nSpeed=4\nCaption=100\n"},
+        LoadCase{"between", "[CtrlStatus]\nSpeed=4\nCaption=10\n", 4, Chapter::AllNotes, "speed4Seconds",
+                 "chapterAllClefs", "[CtrlStatus]\nSpeed=4\nCaption=0\n"},
+        LoadCase{"beyond", "[CtrlStatus]\nSpeed=4\nCaption=17\n", 4, Chapter::AllNotes, "speed4Seconds",
+                 "chapterAllClefs", "[CtrlStatus]\nSpeed=4\nCaption=0\n"},
+        LoadCase{"pastweak", "[CtrlStatus]\nSpeed=4\nCaption=101\n", 4, Chapter::AllNotes, "speed4Seconds",
+                 "chapterAllClefs", "[CtrlStatus]\nSpeed=4\nCaption=0\n"},
+        LoadCase{"nosection", "[Other]\nSpeed=7\n", 4, Chapter::AllNotes, "speed4Seconds", "chapterAllClefs",
                  "[Other]\nSpeed=7\n[CtrlStatus]\nSpeed=4\nCaption=0\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -102,16 +115,16 @@ TEST(Settings, ChoicesReachTheFileAtCloseAndTheNextStart)
     FakePlatform fake;
     {
         MainWindow form(fake.platform);
-        form.findChild<QAction*>(QStringLiteral("speedn7"))->trigger();
-        form.findChild<QAction*>(QStringLiteral("cap4"))->trigger();
+        form.findChild<QAction*>(QStringLiteral("speed7Seconds"))->trigger();
+        form.findChild<QAction*>(QStringLiteral("chapterTrebleAccidentals"))->trigger();
         EXPECT_FALSE(QFile::exists(iniPath(fake))) << "nothing is written while the program runs";
     }
     EXPECT_EQ(readFile(iniPath(fake)), QByteArray("[CtrlStatus]\nSpeed=7\nCaption=4\n"));
     MainWindow next(fake.platform);
-    EXPECT_TRUE(checked(next, "speedn7"));
-    EXPECT_TRUE(checked(next, "cap4"));
-    EXPECT_FALSE(checked(next, "speedn4"));
-    EXPECT_FALSE(checked(next, "cap0"));
+    EXPECT_TRUE(checked(next, "speed7Seconds"));
+    EXPECT_TRUE(checked(next, "chapterTrebleAccidentals"));
+    EXPECT_FALSE(checked(next, "speed4Seconds"));
+    EXPECT_FALSE(checked(next, "chapterAllClefs"));
 }
 
 TEST(Settings, UnwritableFoldersShowTheErrorAndTheProgramStillEnds)

@@ -94,15 +94,15 @@ TEST(Translations, EveryLanguageReadsItsOwnTexts)
         FakePlatform fake;
         MainWindow form(fake.platform);
         EXPECT_EQ(menuTitles(form).first(), c.texts[0]);
-        EXPECT_EQ(itemText(form, "cap4"), c.texts[1]);
-        EXPECT_EQ(itemText(form, "speedn7"), c.texts[2]);
-        EXPECT_EQ(itemText(form, "actShowNick"), c.texts[3]);
+        EXPECT_EQ(itemText(form, "chapterTrebleAccidentals"), c.texts[1]);
+        EXPECT_EQ(itemText(form, "speed7Seconds"), c.texts[2]);
+        EXPECT_EQ(itemText(form, "namePanelAction"), c.texts[3]);
         EXPECT_EQ(notara::midi::MidiConnection::openFailedText(), c.texts[4]);
     }
     FakePlatform fake;
     MainWindow form(fake.platform);
     EXPECT_EQ(menuTitles(form).first(), asWritten[0]);
-    EXPECT_EQ(itemText(form, "cap4"), asWritten[1]);
+    EXPECT_EQ(itemText(form, "chapterTrebleAccidentals"), asWritten[1]);
     EXPECT_EQ(notara::midi::MidiConnection::openFailedText(), asWritten[4]);
 }
 
@@ -122,7 +122,8 @@ TEST(Translations, AltAndALetterOpenAMenuWithoutPlayingAKey)
         const struct {
             Qt::Key key;
             const char* menu;
-        } keys[] = {{Qt::Key_F, "N1"}, {Qt::Key_C, "N14"}, {Qt::Key_S, "N33"}, {Qt::Key_V, "N2"}, {Qt::Key_H, "N7"}};
+        } keys[] = {{Qt::Key_F, "fileMenu"}, {Qt::Key_C, "chapterMenu"}, {Qt::Key_S, "speedMenu"},
+                    {Qt::Key_V, "viewMenu"}, {Qt::Key_H, "helpMenu"}};
         for (const auto& k : keys) {
             SCOPED_TRACE(k.menu);
             auto* menu = form.findChild<QMenu*>(QLatin1String(k.menu));

@@ -50,7 +50,7 @@ struct UsbRig {
         form = std::make_unique<MainWindow>(fake.platform);
     }
 
-    QTimer* timer() { return form->findChild<QTimer*>(QStringLiteral("tmrAutoConnMidi")); }
+    QTimer* timer() { return form->findChild<QTimer*>(QStringLiteral("hotPlugRetryTimer")); }
 
     // Called before an action: a running timer is given time to run down, so
     // that a restart shows in its remaining time.
@@ -65,7 +65,7 @@ struct UsbRig {
 
     QString summary()
     {
-        const QString status = form->findChild<QLabel*>(QStringLiteral("lblMidiStatus"))->text();
+        const QString status = form->findChild<QLabel*>(QStringLiteral("midiStatus"))->text();
         const QString statusName = status == MidiConnection::connectedText()    ? "connected"
                                    : status == MidiConnection::removedText()    ? "removed"
                                    : status == MidiConnection::noKeyboardText() ? "no keyboard"
@@ -224,7 +224,7 @@ TEST(UsbHotPlug, TicksWaitWhileABoxOfAnEarlierTickIsOpen)
         fake.midi.inputs = {"Keystation 61"};
         MainWindow form(fake.platform);
         ASSERT_TRUE(form.midiDevices().inputPort().isOpen());
-        auto* timer = form.findChild<QTimer*>(QStringLiteral("tmrAutoConnMidi"));
+        auto* timer = form.findChild<QTimer*>(QStringLiteral("hotPlugRetryTimer"));
         dialogs.tick = [timer] { QMetaObject::invokeMethod(timer, "timeout"); };
         if (!c.outputOpens) // the output in use would be kept; a removal closes it
             emit fake.usb.eventReceived(keyboard("remove"));

@@ -27,14 +27,14 @@ struct Sample {
     std::map<int, int> perNote;
 };
 
-Sample draw(int chapter, int picks)
+// Pictures are counted by their stored number.
+Sample draw(Chapter chapter, int picks)
 {
-    MersenneRandom random(20261215u + static_cast<unsigned>(chapter));
+    MersenneRandom random(20261215u + static_cast<unsigned>(chapterCode(chapter)));
     Sample sample;
     for (int i = 0; i < picks; ++i) {
-        const Target t = pickTarget(chapter, random);
-        EXPECT_EQ(noteOfPicture(t.picture), t.note);
-        ++sample.perPicture[t.picture];
+        const NotePicture t = pickTarget(chapter, random);
+        ++sample.perPicture[t.storedNumber()];
         ++sample.perNote[t.note];
     }
     return sample;
@@ -56,7 +56,7 @@ double meanCount(const Sample& s, int from, int to)
 } // namespace
 
 struct ChapterCase {
-    int chapter;
+    Chapter chapter;
     int acceptedPairs;
 };
 
@@ -70,12 +70,12 @@ TEST_P(PickerChapter, YieldsExactlyTheAcceptedPairsUniformly)
 
     // Exactly the chapter's pairs come, and every one of them does.
     int expectedPairs = 0;
-    for (int style = 1; style <= 4; ++style) {
+    for (int style = 0; style < PictureStyleCount; ++style) {
         for (int note = LowestNote; note <= HighestNote; ++note) {
-            const int picture = pictureNumber(style, note);
-            const bool accepted = chapterAccepts(chapter, note, picture);
+            const NotePicture picture{static_cast<PictureStyle>(style), note};
+            const bool accepted = chapterAccepts(chapter, picture);
             expectedPairs += accepted;
-            EXPECT_EQ(sample.perPicture.count(picture) == 1, accepted) << picture;
+            EXPECT_EQ(sample.perPicture.count(picture.storedNumber()) == 1, accepted) << picture.storedNumber();
         }
     }
     EXPECT_EQ(expectedPairs, acceptedPairs);
@@ -92,26 +92,34 @@ TEST_P(PickerChapter, YieldsExactlyTheAcceptedPairsUniformly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Chapters, PickerChapter,
-                         ::testing::Values(ChapterCase{0, 244}, ChapterCase{1, 88}, ChapterCase{2, 56},
-                                           ChapterCase{3, 144}, ChapterCase{4, 148}, ChapterCase{5, 96},
-                                           ChapterCase{11, 48}, ChapterCase{12, 48}, ChapterCase{13, 48},
-                                           ChapterCase{14, 48}, ChapterCase{15, 48}, ChapterCase{16, 4}),
-                         [](const auto& info) { return "chapter" + std::to_string(info.param.chapter); });
+                         ::testing::Values(ChapterCase{Chapter::AllNotes, 244},
+                                           ChapterCase{Chapter::TrebleNaturals, 88},
+                                           ChapterCase{Chapter::BassNaturals, 56},
+                                           ChapterCase{Chapter::BothNaturals, 144},
+                                           ChapterCase{Chapter::TrebleWithAccidentals, 148},
+                                           ChapterCase{Chapter::BassWithAccidentals, 96},
+                                           ChapterCase{Chapter::GreatOctave, 48},
+                                           ChapterCase{Chapter::SmallOctave, 48},
+                                           ChapterCase{Chapter::OneLineOctave, 48},
+                                           ChapterCase{Chapter::TwoLineOctave, 48},
+                                           ChapterCase{Chapter::ThreeLineOctave, 48},
+                                           ChapterCase{Chapter::FourLineOctave, 4}),
+                         [](const auto& info) { return "chapter" + std::to_string(chapterCode(info.param.chapter)); });
 
 TEST(Picker, NotesThatMoreStylesAcceptComeTwiceAsOften)
 {
     struct Case {
-        int chapter;
+        Chapter chapter;
         int lowFrom, lowTo, highFrom, highTo; // the "high" range is twice as likely
     };
     const Case cases[] = {
-        {1, 52, 67, 69, 96},
-        {4, 52, 67, 68, 96},
-        {2, 52, 67, 36, 51},
-        {5, 52, 67, 36, 51},
+        {Chapter::TrebleNaturals, 52, 67, 69, 96},
+        {Chapter::TrebleWithAccidentals, 52, 67, 68, 96},
+        {Chapter::BassNaturals, 52, 67, 36, 51},
+        {Chapter::BassWithAccidentals, 52, 67, 36, 51},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.chapter);
+        SCOPED_TRACE(chapterCode(c.chapter));
         const Sample sample = draw(c.chapter, 60000);
         const double ratio = meanCount(sample, c.highFrom, c.highTo) / meanCount(sample, c.lowFrom, c.lowTo);
         EXPECT_NEAR(ratio, 2.0, 0.1);
@@ -120,29 +128,28 @@ TEST(Picker, NotesThatMoreStylesAcceptComeTwiceAsOften)
 
 TEST(Picker, NamedCasesOfTheChapterTable)
 {
-    const Sample c16 = draw(16, 400);
+    const Sample c16 = draw(Chapter::FourLineOctave, 400);
     EXPECT_EQ(c16.perNote.size(), 1u);
     EXPECT_EQ(c16.perNote.count(96), 1u);
     EXPECT_EQ(std::set<int>({196, 296, 396, 496}).size(), c16.perPicture.size());
 
-    EXPECT_FALSE(chapterAccepts(1, 52, 352));
-    EXPECT_TRUE(chapterAccepts(1, 52, 152));
-    EXPECT_TRUE(chapterAccepts(1, 52, 252));
-    EXPECT_TRUE(chapterAccepts(4, 54, 154));
-    EXPECT_FALSE(chapterAccepts(4, 54, 354));
-    for (int picture : {160, 260, 360, 460})
-        EXPECT_TRUE(chapterAccepts(3, 60, picture));
-    EXPECT_FALSE(chapterAccepts(3, 61, 161));
+    using enum PictureStyle;
+    EXPECT_FALSE(chapterAccepts(Chapter::TrebleNaturals, {SharpsHighSplit, 52}));
+    EXPECT_TRUE(chapterAccepts(Chapter::TrebleNaturals, {SharpsLowSplit, 52}));
+    EXPECT_TRUE(chapterAccepts(Chapter::TrebleNaturals, {FlatsLowSplit, 52}));
+    EXPECT_TRUE(chapterAccepts(Chapter::TrebleWithAccidentals, {SharpsLowSplit, 54}));
+    EXPECT_FALSE(chapterAccepts(Chapter::TrebleWithAccidentals, {SharpsHighSplit, 54}));
+    for (PictureStyle style : {SharpsLowSplit, FlatsLowSplit, SharpsHighSplit, FlatsHighSplit})
+        EXPECT_TRUE(chapterAccepts(Chapter::BothNaturals, {style, 60}));
+    EXPECT_FALSE(chapterAccepts(Chapter::BothNaturals, {SharpsLowSplit, 61}));
 }
 
-TEST(Picker, CodeOutsideTheTableIsDrawnAsChapterZero)
+// The weak notes are drawn from the history; asked of the picker, the choice
+// draws as the all-notes chapter does.
+TEST(Picker, TheWeakNoteChoiceDrawsAsAllNotes)
 {
-    for (int chapter : {-1, 6, 10, 17, 1000}) {
-        EXPECT_FALSE(isChapter(chapter));
-        MersenneRandom random(7);
-        const Target t = pickTarget(chapter, random);
-        EXPECT_TRUE(isKeyboardNote(t.note));
-        EXPECT_GE(t.picture / 100, 1);
-        EXPECT_LE(t.picture / 100, 4);
-    }
+    MersenneRandom weak(7);
+    MersenneRandom all(7);
+    for (int i = 0; i < 500; ++i)
+        ASSERT_EQ(pickTarget(Chapter::WeakNotes, weak), pickTarget(Chapter::AllNotes, all));
 }

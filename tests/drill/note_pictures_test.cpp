@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,42 +89,41 @@ std::vector<Blob> blobs(const QImage& image, int x0, int x1, int y0, int y1)
 }
 
 // The note's written name in the spelling of the picture's style.
-QString spelledName(int picture)
+QString spelledName(const NotePicture& picture)
 {
     static const std::array<const char*, 12> sharps{"C", "C#", "D", "D#", "E", "F",
                                                     "F#", "G", "G#", "A", "A#", "B"};
     static const std::array<const char*, 12> flats{"C", "Db", "D", "Eb", "E", "F",
                                                    "Gb", "G", "Ab", "A", "Bb", "B"};
-    const int note = noteOfPicture(picture);
-    const bool sharpStyle = styleOfPicture(picture) % 2 == 1;
-    return QString::fromLatin1((sharpStyle ? sharps : flats)[note % 12]);
+    const bool sharpStyle = picture.spelling() == Spelling::Sharps;
+    return QString::fromLatin1((sharpStyle ? sharps : flats)[picture.note % 12]);
 }
 
 // Centre row of the head: eight pixels per diatonic step above the bottom
 // line, which is E4 in the treble clef and G2 in the bass clef.
-int expectedHeadRow(int picture)
+int expectedHeadRow(const NotePicture& picture)
 {
     // The letter of the name, C = 0 to B = 6, as the picture's style spells it.
     static constexpr std::array<int, 12> sharpLetters{0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
     static constexpr std::array<int, 12> flatLetters{0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6};
-    const int note = noteOfPicture(picture);
-    const int letter = (styleOfPicture(picture) % 2 == 1 ? sharpLetters : flatLetters)[note % 12];
+    const int note = picture.note;
+    const int letter = (picture.spelling() == Spelling::Sharps ? sharpLetters : flatLetters)[note % 12];
     const int step = (note / 12 - 1) * 7 + letter;
-    const int bottomStep = isTreblePicture(picture) ? 4 * 7 + 2 : 2 * 7 + 4;
+    const int bottomStep = picture.clef() == Clef::Treble ? 4 * 7 + 2 : 2 * 7 + 4;
     return 156 - 8 * (step - bottomStep);
 }
 
-bool expectStemDown(int picture)
+bool expectStemDown(const NotePicture& picture)
 {
-    return noteOfPicture(picture) >= (isTreblePicture(picture) ? 70 : 49);
+    return picture.note >= (picture.clef() == Clef::Treble ? 70 : 49);
 }
 
-int expectedWidth(int picture)
+int expectedWidth(int note)
 {
-    return noteOfPicture(picture) >= 90 ? 248 : 250;
+    return note >= 90 ? 248 : 250;
 }
 
-void checkStaffPicture(const QImage& image, int picture)
+void checkStaffPicture(const QImage& image, const NotePicture& picture)
 {
     const int width = image.width();
     for (const int y : StaffLines) {
@@ -135,7 +135,7 @@ void checkStaffPicture(const QImage& image, int picture)
     // stays inside it.
     const int clefAbove = darkCount(image, 22, 63, 0, 87);
     const int clefBelow = darkCount(image, 22, 63, 161, 249);
-    if (isTreblePicture(picture)) {
+    if (picture.clef() == Clef::Treble) {
         EXPECT_GT(clefAbove, 20) << "treble clef top";
         EXPECT_GT(clefBelow, 20) << "treble clef tail";
     } else {
@@ -186,7 +186,7 @@ void checkStaffPicture(const QImage& image, int picture)
 
     // The sign left of the head: present exactly for accidentals; a sharp
     // hangs well below the head's line, a flat's bowl ends just under it.
-    const bool accidental = !isNatural(picture);
+    const bool accidental = !isNatural(picture.note);
     const int signInk = darkCount(image, 105, 132, headRow - 12, headRow + 12, true);
     EXPECT_EQ(signInk > 15, accidental) << "sign ink " << signInk;
     if (accidental) {
@@ -199,9 +199,8 @@ void checkStaffPicture(const QImage& image, int picture)
     }
 }
 
-void checkNamePicture(const QImage& image, int picture)
+void checkNamePicture(const QImage& image, int note)
 {
-    const int note = noteOfPicture(picture);
     const int width = image.width();
     EXPECT_GE(darkCount(image, 0, width - 1, 0, 0), width - 2) << "frame top";
     EXPECT_GE(darkCount(image, 0, width - 1, 249, 249), width - 2) << "frame bottom";
@@ -243,34 +242,46 @@ void checkNamePicture(const QImage& image, int picture)
     }
 }
 
-std::vector<int> allPictures()
+// A staff picture, or without one the note's numbered-notation picture.
+struct CataloguePicture {
+    std::optional<NotePicture> staff;
+    int note = 0;
+    QString resourceName() const { return staff ? pictureResourceName(*staff) : namePictureResourceName(note); }
+};
+
+std::vector<CataloguePicture> allPictures()
 {
-    std::vector<int> pictures;
-    for (int style = 1; style <= NamePictureStyle; ++style)
+    std::vector<CataloguePicture> pictures;
+    for (int style = 0; style < PictureStyleCount; ++style)
         for (int note = LowestNote; note <= HighestNote; ++note)
-            pictures.push_back(pictureNumber(style, note));
+            pictures.push_back({NotePicture{static_cast<PictureStyle>(style), note}, note});
+    for (int note = LowestNote; note <= HighestNote; ++note)
+        pictures.push_back({std::nullopt, note});
     return pictures;
 }
 
-class NotePicture : public testing::TestWithParam<int> {};
+class NotePictureFile : public testing::TestWithParam<CataloguePicture> {};
 
-TEST_P(NotePicture, ShowsTheNoteAsDrawn)
+TEST_P(NotePictureFile, ShowsTheNoteAsDrawn)
 {
-    const int picture = GetParam();
-    SCOPED_TRACE(testing::Message() << "picture " << picture << " (" << spelledName(picture).toStdString() << ")");
-    const QImage image = loadNotePicture(pictureResourceName(picture));
+    const CataloguePicture& picture = GetParam();
+    SCOPED_TRACE(testing::Message() << picture.resourceName().toStdString() << " ("
+                                    << (picture.staff ? spelledName(*picture.staff).toStdString() : "name") << ")");
+    const QImage image = loadNotePicture(picture.resourceName());
     ASSERT_FALSE(image.isNull());
-    EXPECT_EQ(image.width(), expectedWidth(picture));
+    EXPECT_EQ(image.width(), expectedWidth(picture.note));
     EXPECT_EQ(image.height(), 250);
     EXPECT_TRUE(image.isGrayscale());
-    if (styleOfPicture(picture) == NamePictureStyle)
-        checkNamePicture(image, picture);
+    if (picture.staff)
+        checkStaffPicture(image, *picture.staff);
     else
-        checkStaffPicture(image, picture);
+        checkNamePicture(image, picture.note);
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, NotePicture, testing::ValuesIn(allPictures()),
-                         [](const testing::TestParamInfo<int>& info) { return "yinfu" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Catalogue, NotePictureFile, testing::ValuesIn(allPictures()),
+                         [](const testing::TestParamInfo<CataloguePicture>& info) {
+                             return info.param.resourceName().toStdString();
+                         });
 
 TEST(NotePictureLookup, IgnoresCase)
 {

@@ -1,4 +1,5 @@
 #include "core/Error.h"
+#include "drill/Chapter.h"
 #include "drill/NotePictures.h"
 #include "drill/Pitch.h"
 
@@ -6,24 +7,72 @@
 
 using namespace notara::drill;
 
-TEST(Pitch, PredicatesOnNoteAndPictureNumbers)
+TEST(Pitch, NaturalsAreTheWhiteKeys)
 {
+    const std::pair<int, bool> cases[] = {{36, true}, {37, false}, {47, true}, {58, false},
+                                          {60, true}, {61, false}, {70, false}, {96, true}};
+    for (auto [note, natural] : cases) {
+        EXPECT_EQ(isNatural(note), natural) << note;
+        EXPECT_EQ(keyColourOf(note), natural ? KeyColour::White : KeyColour::Black) << note;
+    }
+}
+
+// Settings and history keep a chapter as its code; every code is read back as
+// the chapter it was written from, and a code that names none as none.
+TEST(StoredCodes, ChapterCodesBothWays)
+{
+    const std::pair<Chapter, int> chapters[] = {
+        {Chapter::AllNotes, 0}, {Chapter::TrebleNaturals, 1}, {Chapter::BassNaturals, 2},
+        {Chapter::BothNaturals, 3}, {Chapter::TrebleWithAccidentals, 4}, {Chapter::BassWithAccidentals, 5},
+        {Chapter::GreatOctave, 11}, {Chapter::SmallOctave, 12}, {Chapter::OneLineOctave, 13},
+        {Chapter::TwoLineOctave, 14}, {Chapter::ThreeLineOctave, 15}, {Chapter::FourLineOctave, 16},
+        {Chapter::WeakNotes, 100},
+    };
+    for (auto [chapter, code] : chapters) {
+        EXPECT_EQ(chapterCode(chapter), code);
+        EXPECT_EQ(chapterFromCode(code), chapter) << code;
+    }
+    for (int code : {-1, 6, 7, 10, 17, 99, 101, 1000})
+        EXPECT_EQ(chapterFromCode(code), std::nullopt) << code;
+}
+
+// The history and the resources name a staff picture by 100 times its style
+// (1 to 4) plus its note; the style and the note decide the clef.
+TEST(StoredCodes, PictureNumbersBothWays)
+{
+    using enum PictureStyle;
     struct Case {
         int number;
-        bool natural;
-        bool treble;
+        NotePicture picture;
+        Clef clef;
+        Spelling spelling;
     };
     const Case cases[] = {
-        {60, true, true},   {61, false, true},  {196, true, true},  {237, false, false},
-        {471, true, true},  {151, false, false}, {152, true, true}, {251, false, false},
-        {252, true, true},  {336, true, false}, {367, true, false}, {368, false, true},
-        {467, true, false}, {468, false, true}, {536, true, true},  {596, true, true},
+        {136, {SharpsLowSplit, 36}, Clef::Bass, Spelling::Sharps},
+        {151, {SharpsLowSplit, 51}, Clef::Bass, Spelling::Sharps},
+        {152, {SharpsLowSplit, 52}, Clef::Treble, Spelling::Sharps},
+        {196, {SharpsLowSplit, 96}, Clef::Treble, Spelling::Sharps},
+        {237, {FlatsLowSplit, 37}, Clef::Bass, Spelling::Flats},
+        {251, {FlatsLowSplit, 51}, Clef::Bass, Spelling::Flats},
+        {252, {FlatsLowSplit, 52}, Clef::Treble, Spelling::Flats},
+        {336, {SharpsHighSplit, 36}, Clef::Bass, Spelling::Sharps},
+        {367, {SharpsHighSplit, 67}, Clef::Bass, Spelling::Sharps},
+        {368, {SharpsHighSplit, 68}, Clef::Treble, Spelling::Sharps},
+        {467, {FlatsHighSplit, 67}, Clef::Bass, Spelling::Flats},
+        {468, {FlatsHighSplit, 68}, Clef::Treble, Spelling::Flats},
+        {471, {FlatsHighSplit, 71}, Clef::Treble, Spelling::Flats},
+        {496, {FlatsHighSplit, 96}, Clef::Treble, Spelling::Flats},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
-        EXPECT_EQ(isNatural(c.number), c.natural);
-        EXPECT_EQ(isTreblePicture(c.number), c.treble);
+        EXPECT_EQ(c.picture.storedNumber(), c.number);
+        EXPECT_EQ(NotePicture::fromStoredNumber(c.number), c.picture);
+        EXPECT_EQ(c.picture.clef(), c.clef);
+        EXPECT_EQ(c.picture.spelling(), c.spelling);
     }
+    // No style, a note off the keyboard, a numbered-notation picture, garbage.
+    for (int number : {-160, 0, 60, 100, 135, 197, 199, 435, 497, 536, 560, 1060})
+        EXPECT_EQ(NotePicture::fromStoredNumber(number), std::nullopt) << number;
 }
 
 TEST(Pitch, OctaveGroups)
@@ -49,7 +98,7 @@ struct RecordingSlots final : PictureSlots {
 TEST(showNotePictures, PanelHiddenChangesOnlyTheStaffSlot)
 {
     RecordingSlots target;
-    showNotePictures(target, 160, false, false);
+    showNotePictures(target, {PictureStyle::SharpsLowSplit, 60}, false);
     EXPECT_EQ(target.staffShows, 1);
     EXPECT_EQ(target.nameShows, 0);
     EXPECT_EQ(target.staff, loadNotePicture(QStringLiteral("YINFU160")));
@@ -58,7 +107,7 @@ TEST(showNotePictures, PanelHiddenChangesOnlyTheStaffSlot)
 TEST(showNotePictures, PanelShownAlsoLoadsTheName)
 {
     RecordingSlots target;
-    showNotePictures(target, 461, false, true);
+    showNotePictures(target, {PictureStyle::FlatsHighSplit, 61}, true);
     EXPECT_EQ(target.staff, loadNotePicture(QStringLiteral("YINFU461")));
     EXPECT_EQ(target.name, loadNotePicture(QStringLiteral("YINFU561")));
 }
@@ -66,7 +115,7 @@ TEST(showNotePictures, PanelShownAlsoLoadsTheName)
 TEST(showNotePictures, NameOnlyLeavesTheStaffSlotAlone)
 {
     RecordingSlots target;
-    showNotePictures(target, 61, true, false);
+    showNoteName(target, 61);
     EXPECT_EQ(target.staffShows, 0);
     EXPECT_EQ(target.name, loadNotePicture(QStringLiteral("yinfu561")));
 }
@@ -74,6 +123,6 @@ TEST(showNotePictures, NameOnlyLeavesTheStaffSlotAlone)
 TEST(showNotePictures, UnknownPictureKeepsTheSlotAndRaises)
 {
     RecordingSlots target;
-    EXPECT_THROW(showNotePictures(target, 197, false, false), notara::ResourceNotFound);
+    EXPECT_THROW(showNotePictures(target, {PictureStyle::SharpsLowSplit, 97}, false), notara::ResourceNotFound);
     EXPECT_EQ(target.staffShows, 0);
 }

@@ -119,8 +119,8 @@ fi
 
 screenshot "$shot"
 error=$(crop_compare "$shot" "$(client_x 972)" "$(client_y 84)" 113 65 "$E2E_ROOT/wrong-zero.png") || exit 1
-less_than "$error" 0.01 && fail "lblWrong still shows 0 after the time-outs"
-pass "lblWrong shows a count (RMSE $error against 0)"
+less_than "$error" 0.01 && fail "wrongCount still shows 0 after the time-outs"
+pass "wrongCount shows a count (RMSE $error against 0)"
 
 if [[ -z ${NOTARA_E2E_FULL_RUN:-} ]]; then
     # The window still obeys: the start button stops the run.

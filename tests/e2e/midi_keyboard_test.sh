@@ -332,8 +332,8 @@ keys_cmd "80 3C 40"
 judged="$SHOTS/judged.png"
 deadline=$((SECONDS + 10))
 while screenshot "$judged"; do
-    look_differs "$judged" SCORE "$SHOTS/score-0.png" && { what="right: lblScore turned"; break; }
-    look_differs "$judged" WRONG "$SHOTS/wrong-0.png" && { what="wrong: lblWrong turned"; break; }
+    look_differs "$judged" SCORE "$SHOTS/score-0.png" && { what="right: rightCount turned"; break; }
+    look_differs "$judged" WRONG "$SHOTS/wrong-0.png" && { what="wrong: wrongCount turned"; break; }
     ((SECONDS < deadline)) || fail "neither count turned within 10 s of a MIDI press during the run"
     sleep 0.1
 done

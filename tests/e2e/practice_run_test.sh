@@ -80,7 +80,7 @@ crop "$IDLE" START_BUTTON "$E2E_ROOT/button-idle.png"
 score0_red=$(red_pixels "$IDLE" SCORE)
 wrong0_red=$(red_pixels "$IDLE" WRONG)
 ((score0_red > 0 && wrong0_red > 0)) || fail "the score labels show no red '0' ($score0_red and $wrong0_red red pixels)"
-note "idle: the '0' of lblScore has $score0_red red pixels, of lblWrong $wrong0_red"
+note "idle: the '0' of rightCount has $score0_red red pixels, of wrongCount $wrong0_red"
 
 ### 速度设置 → 5秒, with the mouse.
 # open_speed_menu: clicks the menu title; sets MENU_X, MENU_Y, MENU_H, ITEM_H.
@@ -258,7 +258,7 @@ done
 SUCCESS_SHOT="$E2E_ROOT/after-right.png"
 deadline=$((SECONDS + 10))
 while screenshot "$SUCCESS_SHOT" && ! look_differs "$SUCCESS_SHOT" SCORE "$E2E_ROOT/score-0.png"; do
-    ((SECONDS < deadline)) || fail "lblScore still shows its '0' 10 s after a click on the shown note $PRESS_NOTE"
+    ((SECONDS < deadline)) || fail "rightCount still shows its '0' 10 s after a click on the shown note $PRESS_NOTE"
     sleep 0.1
 done
 seen=""
@@ -282,10 +282,10 @@ pass "a click on the shown note $PRESS_NOTE counted as right: green mark (frames
 score_red=$(red_pixels "$SUCCESS_SHOT" SCORE)
 if ((rights == 1)); then
     ((score_red < score0_red)) \
-        || fail "lblScore's new digit has $score_red red pixels, not fewer than the '0' ($score0_red): not a '1'"
-    pass "lblScore shows a narrower digit ($score_red red pixels against $score0_red): 0 → 1"
+        || fail "rightCount's new digit has $score_red red pixels, not fewer than the '0' ($score0_red): not a '1'"
+    pass "rightCount shows a narrower digit ($score_red red pixels against $score0_red): 0 → 1"
 else
-    note "lblScore changed $rights times (a right answer whose mark was missed); its digit has $score_red red pixels"
+    note "rightCount changed $rights times (a right answer whose mark was missed); its digit has $score_red red pixels"
 fi
 
 ### One note left alone: pressed by the time-out, then counted wrong.
@@ -305,12 +305,12 @@ while screenshot "$WRONG_SHOT" && ! look_differs "$WRONG_SHOT" WRONG "$E2E_ROOT/
     sleep 0.1
 done
 keep_artifact "$WRONG_SHOT" practice_run-after-time-out.png
-! look_differs "$WRONG_SHOT" SCORE "$score_look" || fail "lblScore changed when a note ran out of time"
+! look_differs "$WRONG_SHOT" SCORE "$score_look" || fail "rightCount changed when a note ran out of time"
 look_differs "$WRONG_SHOT" WRONG "$E2E_ROOT/wrong-0.png" \
-    || fail "lblWrong still looks like its '0' after a note ran out of time"
+    || fail "wrongCount still looks like its '0' after a note ran out of time"
 wrong_red=$(red_pixels "$WRONG_SHOT" WRONG)
-((wrong_red > 0)) || fail "lblWrong shows no red digit after a note ran out of time"
-pass "a note left alone was pressed by the time-out, released, and lblWrong left its '0' ($wrong_red red pixels)"
+((wrong_red > 0)) || fail "wrongCount shows no red digit after a note ran out of time"
+pass "a note left alone was pressed by the time-out, released, and wrongCount left its '0' ($wrong_red red pixels)"
 
 ### The time per note, measured where the test takes no pictures.
 # 5 s per note: from one time-out press to the next is the 200 ms move to the
@@ -343,8 +343,8 @@ done
 keep_artifact "$STOP_SHOT" practice_run-stopped.png
 ! look_differs "$STOP_SHOT" START_BUTTON "$E2E_ROOT/button-idle.png" \
     || fail "the start/stop button does not show its start picture after the stop"
-look_differs "$STOP_SHOT" SCORE "$E2E_ROOT/score-0.png" || fail "lblScore went back to '0' when the run was stopped"
-look_differs "$STOP_SHOT" WRONG "$E2E_ROOT/wrong-0.png" || fail "lblWrong went back to '0' when the run was stopped"
+look_differs "$STOP_SHOT" SCORE "$E2E_ROOT/score-0.png" || fail "rightCount went back to '0' when the run was stopped"
+look_differs "$STOP_SHOT" WRONG "$E2E_ROOT/wrong-0.png" || fail "wrongCount went back to '0' when the run was stopped"
 # A running drill would press a key within 5.2 s.
 sleep $((SPEED_S + 1))
 pressed=$(midi_dump_messages "$DUMP" "$stopped_at" | grep -c ' 90 ')
@@ -353,8 +353,8 @@ crop "$STOP_SHOT" SCORE "$E2E_ROOT/score-stopped.png"
 crop "$STOP_SHOT" WRONG "$E2E_ROOT/wrong-stopped.png"
 LATER_SHOT="$E2E_ROOT/stopped-later.png"
 screenshot "$LATER_SHOT"
-! look_differs "$LATER_SHOT" SCORE "$E2E_ROOT/score-stopped.png" || fail "lblScore changed after the run was stopped"
-! look_differs "$LATER_SHOT" WRONG "$E2E_ROOT/wrong-stopped.png" || fail "lblWrong changed after the run was stopped"
+! look_differs "$LATER_SHOT" SCORE "$E2E_ROOT/score-stopped.png" || fail "rightCount changed after the run was stopped"
+! look_differs "$LATER_SHOT" WRONG "$E2E_ROOT/wrong-stopped.png" || fail "wrongCount changed after the run was stopped"
 pass "after the stop the button shows 开始练习 again, no note is pressed, and both counts stay on screen"
 
 keep_artifact "$DUMP" practice_run-gs-dump.txt

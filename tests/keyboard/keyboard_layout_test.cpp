@@ -11,12 +11,6 @@ TEST(KeyboardLayout, SizeClassFromScreenWidth)
         EXPECT_EQ(sizeClassForScreenWidth(width), sizeClass) << width;
 }
 
-TEST(KeyboardLayout, keyKind)
-{
-    const std::pair<int, int> cases[] = {{35, 0}, {36, 1}, {37, 2}, {47, 1}, {58, 2}, {60, 1}, {96, 1}, {97, 0}, {0, 0}};
-    for (auto [note, kind] : cases)
-        EXPECT_EQ(keyKind(note), kind) << note;
-}
 
 struct LeftCase {
     int whiteWidth;
@@ -45,6 +39,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LeftCase{32, 26, {0, 19, 32, 51, 64, 96, 115, 128, 147, 160, 179, 192}, 224, 1120},
                       LeftCase{28, 22, {0, 17, 28, 45, 56, 84, 101, 112, 129, 140, 157, 168}, 196, 980},
                       LeftCase{22, 16, {0, 14, 22, 36, 44, 66, 80, 88, 102, 110, 124, 132}, 154, 770}));
+
+TEST(KeyboardLayout, KeysTakeTheSizeOfTheirColourAndNoteOffTheKeyboardHasNone)
+{
+    const KeySizes sizes{32, 132, 26, 79};
+    const std::pair<int, QSize> cases[] = {{35, QSize()}, {36, {32, 132}}, {37, {26, 79}}, {58, {26, 79}},
+                                           {96, {32, 132}}, {97, QSize()}, {0, QSize()}};
+    for (const auto& [note, size] : cases)
+        EXPECT_EQ(keyRect(note, sizes, 330).size(), size.isValid() ? size : QRect().size()) << note;
+}
 
 TEST(KeyboardLayout, HitTestPutsBlackKeysInFront)
 {

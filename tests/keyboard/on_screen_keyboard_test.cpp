@@ -103,7 +103,7 @@ TEST(OnScreenKeyboard, KeysStandSideBySideWithBlackInFront)
     EXPECT_EQ(white, 36);
     EXPECT_EQ(black, 25);
     EXPECT_LT(lastWhite, firstBlack) << "every black key is in front of every white key";
-    auto* strip = form.findChild<QWidget*>(QStringLiteral("KeyNameStrip"));
+    auto* strip = form.findChild<QWidget*>(QStringLiteral("keyNameStrip"));
     ASSERT_NE(strip, nullptr);
     EXPECT_EQ(strip->geometry(), QRect(0, 462, 1152, 43));
 }
@@ -112,8 +112,8 @@ TEST(OnScreenKeyboard, StripSlidesOpenAndReversesMidSlide)
 {
     FakePlatform fake;
     MainWindow form(fake.platform);
-    auto* toggle = form.findChild<QAction*>(QStringLiteral("actShowKeyNick"));
-    auto* timer = form.findChild<QTimer*>(QStringLiteral("tmrShowKeyNick"));
+    auto* toggle = form.findChild<QAction*>(QStringLiteral("keyNamesAction"));
+    auto* timer = form.findChild<QTimer*>(QStringLiteral("keyNameSlideTimer"));
     const int shortHeight = form.state().shortHeight;
     const int tallHeight = form.state().tallHeight;
 
@@ -144,8 +144,8 @@ TEST(OnScreenKeyboard, TwoTogglesBeforeTheFirstTickChangeNothing)
 {
     FakePlatform fake;
     MainWindow form(fake.platform);
-    auto* toggle = form.findChild<QAction*>(QStringLiteral("actShowKeyNick"));
-    auto* timer = form.findChild<QTimer*>(QStringLiteral("tmrShowKeyNick"));
+    auto* toggle = form.findChild<QAction*>(QStringLiteral("keyNamesAction"));
+    auto* timer = form.findChild<QTimer*>(QStringLiteral("keyNameSlideTimer"));
     toggle->trigger();
     toggle->trigger();
     form.pianoKeyboard().onKeyNameSlideTick();
@@ -162,8 +162,8 @@ TEST(OnScreenKeyboard, TheWindowPaintsAgainWhenASlideEnds)
     MainWindow form(fake.platform);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    auto* toggle = form.findChild<QAction*>(QStringLiteral("actShowKeyNick"));
-    auto* timer = form.findChild<QTimer*>(QStringLiteral("tmrShowKeyNick"));
+    auto* toggle = form.findChild<QAction*>(QStringLiteral("keyNamesAction"));
+    auto* timer = form.findChild<QTimer*>(QStringLiteral("keyNameSlideTimer"));
     const auto slideToTheEnd = [&] {
         for (int tick = 0; timer->isActive() && tick < 100; ++tick)
             form.pianoKeyboard().onKeyNameSlideTick();

@@ -119,8 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"StartButton", [](const PanelRig& r) { return r.start(); }, "开始练习"},
         NameCase{"NamePanelButtonWhilePanelClosed", [](const PanelRig& r) { return r.namesButton(); },
                  "显示唱名窗口"},
-        NameCase{"RightCountMark", [](const PanelRig& r) { return r.named("pngBtnRight"); }, "正确"},
-        NameCase{"WrongCountMark", [](const PanelRig& r) { return r.named("pngBtnWrong"); }, "错误"},
+        NameCase{"RightCountMark", [](const PanelRig& r) { return r.named("rightIcon"); }, "正确"},
+        NameCase{"WrongCountMark", [](const PanelRig& r) { return r.named("wrongIcon"); }, "错误"},
         NameCase{"MiddleC", [](const PanelRig& r) { return r.piano.key(60); }, "C4"},
         NameCase{"BlackKey", [](const PanelRig& r) { return r.piano.key(61); }, "C♯4"},
         NameCase{"LowestKey", [](const PanelRig& r) { return r.piano.key(36); }, "C2"},
@@ -152,7 +152,7 @@ TEST(PanelNames, FollowTheRunThePanelAndTheAnswer)
     rig.tap(Qt::Key_Enter);
     EXPECT_EQ(accessibleName(rig.namesButton()), QStringLiteral("显示唱名窗口"));
 
-    PictureButton* mark = rig.named("pngBtnShow");
+    PictureButton* mark = rig.named("answerMark");
     rig.panel.showMark(true);
     EXPECT_EQ(accessibleName(mark), QStringLiteral("正确"));
     rig.panel.showMark(false);
@@ -200,7 +200,7 @@ TEST(PanelKeys, TabCirclesTheTwoButtonsAndNeverAKey)
     }
     rig.tap(Qt::Key_Backtab);
     visited << rig.focused();
-    EXPECT_EQ(visited.join(' '), QStringLiteral("pngBtnStart pngBtnShowNick pngBtnStart pngBtnShowNick pngBtnStart"));
+    EXPECT_EQ(visited.join(' '), QStringLiteral("startButton namePanelButton startButton namePanelButton startButton"));
 }
 
 TEST(PanelKeys, FocusIsDrawnOnlyWhenTheKeyboardBroughtIt)
@@ -219,7 +219,7 @@ TEST(PanelKeys, FocusIsDrawnOnlyWhenTheKeyboardBroughtIt)
 
     rig.namesButton()->setFocus(Qt::OtherFocusReason);
     rig.tap(Qt::Key_Tab);
-    ASSERT_EQ(rig.focused(), QStringLiteral("pngBtnStart"));
+    ASSERT_EQ(rig.focused(), QStringLiteral("startButton"));
     const QImage focused = button->grab().toImage();
     const QRgb highlight = button->palette().color(QPalette::Highlight).rgb();
     EXPECT_EQ(focused.pixel(0, focused.height() / 2), highlight);

@@ -11,23 +11,21 @@ namespace notara::testing {
 namespace {
 
 // Diatonic steps from C-1, counting an accidental on the letter it is drawn on.
-int diatonicStep(int picture)
+int diatonicStep(int note, drill::Spelling spelling)
 {
     static const int sharpLetter[12] = {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
     static const int flatLetter[12] = {0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6};
-    const int note = drill::noteOfPicture(picture);
-    const int style = drill::styleOfPicture(picture);
-    const bool flats = style == 2 || style == 4;
+    const bool flats = spelling == drill::Spelling::Flats;
     return (note / 12) * 7 + (flats ? flatLetter : sharpLetter)[note % 12];
 }
 
 } // namespace
 
-bool onLedgerLine(int picture)
+bool onLedgerLine(const drill::NotePicture& picture)
 {
     // Bottom lines: E4 in the treble clef, G2 in the bass clef.
-    const int bottom = drill::isTreblePicture(picture) ? diatonicStep(164) : diatonicStep(143);
-    const int step = diatonicStep(picture) - bottom;
+    const int bottom = diatonicStep(picture.clef() == drill::Clef::Treble ? 64 : 43, drill::Spelling::Sharps);
+    const int step = diatonicStep(picture.note, picture.spelling()) - bottom;
     return step < -1 || step > 9;
 }
 
@@ -40,18 +38,19 @@ void writeRealisticHistory(progress::HistoryDatabase& db, const RealisticHistory
     for (int run = 0; run < runs; ++run) {
         const double progress = runs == 1 ? 1.0 : double(run) / (runs - 1);
         QDateTime at = first.addMSecs(qint64(progress * double(spanMs)));
-        const int chapter = run % 4 == 3 ? 2 : (run % 7 == 5 ? progress::WeakNotesChapter : 0);
+        const drill::Chapter chapter = run % 4 == 3 ? drill::Chapter::BassNaturals
+                                                    : (run % 7 == 5 ? drill::Chapter::WeakNotes : drill::Chapter::AllNotes);
         db.startRun({at, chapter, 4});
         const int notes = std::min(100, shape.answers - run * 100);
         for (int i = 0; i < notes; ++i) {
-            const drill::Target target = drill::pickTarget(chapter == progress::WeakNotesChapter ? 0 : chapter, random);
+            const drill::NotePicture target = drill::pickTarget(chapter, random);
             double chance = 0.78 + 0.2 * progress;
             double typicalMs = 2600 - 1100 * progress;
-            if (onLedgerLine(target.picture)) {
+            if (onLedgerLine(target)) {
                 chance -= 0.3;
                 typicalMs *= 1.5;
             }
-            if (!drill::isTreblePicture(target.picture)) {
+            if (target.clef() == drill::Clef::Bass) {
                 chance -= 0.12;
                 typicalMs *= 1.25;
             }
@@ -59,7 +58,7 @@ void writeRealisticHistory(progress::HistoryDatabase& db, const RealisticHistory
                 chance -= 0.05;
             progress::AnswerRecord answer;
             answer.note = target.note;
-            answer.picture = target.picture;
+            answer.picture = target;
             answer.input = run % 3 == 0 ? progress::AnswerInput::Midi : progress::AnswerInput::Mouse;
             answer.responseMs = int(typicalMs * (0.6 + random.random(800) / 1000.0));
             if (random.random(1000) < chance * 1000) {

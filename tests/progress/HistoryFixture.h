@@ -21,6 +21,6 @@ struct RealisticHistory {
 void writeRealisticHistory(progress::HistoryDatabase& db, const RealisticHistory& shape);
 
 // Whether the note's head in this staff picture sits on or beyond a ledger line.
-bool onLedgerLine(int picture);
+bool onLedgerLine(const drill::NotePicture& picture);
 
 } // namespace notara::testing

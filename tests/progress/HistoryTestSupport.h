@@ -21,7 +21,7 @@ inline progress::AnswerRecord answer(int note, progress::AnswerOutcome outcome, 
     progress::AnswerRecord record;
     record.answeredAt = Start.addSecs(secondsIn);
     record.note = note;
-    record.picture = 100 + note;
+    record.picture = {drill::PictureStyle::SharpsLowSplit, note};
     record.answeredNote = outcome == progress::AnswerOutcome::TimeOut ? 0 : (outcome == progress::AnswerOutcome::Right ? note : note + 1);
     record.outcome = outcome;
     record.responseMs = responseMs;

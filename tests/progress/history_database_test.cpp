@@ -57,7 +57,7 @@ TEST_F(HistoryDatabaseTest, KeepsEveryFieldOfARunAndItsAnswers)
 {
     {
         HistoryDatabase db(path());
-        const qint64 run = db.startRun({Start, 13, 5});
+        const qint64 run = db.startRun({Start, notara::drill::Chapter::OneLineOctave, 5});
         ASSERT_GT(run, 0);
         EXPECT_TRUE(db.recordAnswer(answer(60, AnswerOutcome::Right, 900, 1)));
         EXPECT_TRUE(db.recordAnswer(answer(62, AnswerOutcome::Wrong, 2100, 4)));
@@ -98,7 +98,7 @@ TEST_P(RunInputTest, ARunIsStoredWithTheInputItsTurnsWereAnsweredWith)
     const QString path = m_dir.filePath(QStringLiteral("history.sqlite"));
     {
         HistoryDatabase db(path);
-        db.startRun({Start, 0, 4});
+        db.startRun({Start, notara::drill::Chapter::AllNotes, 4});
         int second = 0;
         for (const std::optional<AnswerInput>& input : GetParam().answers) {
             AnswerRecord record = answer(60, input ? AnswerOutcome::Right : AnswerOutcome::TimeOut, 900, ++second);
@@ -137,7 +137,7 @@ TEST_F(HistoryDatabaseTest, UpgradesAFirstVersionFileKeepingItsRuns)
     {
         HistoryDatabase db(path());
         ASSERT_TRUE(db.isRecording()) << db.errorText().toStdString();
-        EXPECT_GT(db.startRun({Start, 0, 4}), 1);
+        EXPECT_GT(db.startRun({Start, notara::drill::Chapter::AllNotes, 4}), 1);
         EXPECT_TRUE(db.recordAnswer(answer(70, AnswerOutcome::Right, 700)));
     }
     RawConnection raw(path());
@@ -163,7 +163,7 @@ TEST_F(HistoryDatabaseTest, AWriteWaitsForALockThatAnotherCopyHoldsAMoment)
     // A copy of Notara that is closing still holds the file while this one
     // starts: the lock is waited for, not taken for another writer's.
     HistoryDatabase db(path());
-    db.startRun({Start, 0, 4});
+    db.startRun({Start, notara::drill::Chapter::AllNotes, 4});
     std::promise<void> locked;
     std::thread closingCopy([this, &locked] {
         RawConnection other(path());
@@ -182,7 +182,7 @@ TEST_F(HistoryDatabaseTest, ClosesARunThatWasCutShort)
 {
     {
         HistoryDatabase db(path());
-        db.startRun({Start, 0, 4});
+        db.startRun({Start, notara::drill::Chapter::AllNotes, 4});
         db.recordAnswer(answer(60, AnswerOutcome::Right, 1000, 2));
         db.recordAnswer(answer(61, AnswerOutcome::Wrong, 3000, 5));
     }
@@ -197,7 +197,7 @@ TEST_F(HistoryDatabaseTest, AWriterElsewhereStopsRecordingOnceAndForAll)
 {
     HistoryDatabase db(path(), std::chrono::milliseconds(50));
     QSignalSpy stopped(&db, &HistoryDatabase::recordingStopped);
-    db.startRun({Start, 0, 4});
+    db.startRun({Start, notara::drill::Chapter::AllNotes, 4});
     ASSERT_TRUE(db.recordAnswer(answer(60, AnswerOutcome::Right, 800)));
     {
         RawConnection other(path());
@@ -232,7 +232,7 @@ void writeNewerSchema(const QString& path)
 void writeCurrentFile(const QString& path)
 {
     HistoryDatabase db(path);
-    db.startRun({Start, 0, 4});
+    db.startRun({Start, notara::drill::Chapter::AllNotes, 4});
     db.recordAnswer(answer(60, AnswerOutcome::Right, 800));
     db.finishRun({Start, false});
 }
@@ -249,7 +249,7 @@ int openAndJudge(const QString& path, const QString& expectedText)
     HistoryDatabase db(path, std::chrono::milliseconds(50));
     if (db.isRecording())
         return 1;
-    if (db.startRun({Start, 0, 4}) != -1)
+    if (db.startRun({Start, notara::drill::Chapter::AllNotes, 4}) != -1)
         return 1;
     return db.errorText().contains(expectedText) && db.errorText().contains(path) ? 0 : 2;
 }

@@ -36,7 +36,7 @@ TEST(HistoryKillChild, RecordsUntilKilled)
     const QString path = qEnvironmentVariable("NOTARA_HISTORY_KILL_CHILD");
     if (path.isEmpty())
         GTEST_SKIP() << "run by the kill tests";
-    const RunStart run{Start, 0, 4};
+    const RunStart run{Start, notara::drill::Chapter::AllNotes, 4};
     if (qEnvironmentVariable("NOTARA_HISTORY_KILL_MODE") == QStringLiteral("recorder")) {
         HistoryRecorder recorder(path);
         recorder.startRun(run);

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 using namespace notara::progress;
+namespace drill = notara::drill;
+using drill::PictureStyle;
+using enum drill::Chapter;
 
 namespace {
 
@@ -18,13 +21,13 @@ struct Turn {
     int note;
     AnswerOutcome outcome;
     int responseMs;
-    int picture = 0;
+    drill::PictureStyle style = drill::PictureStyle::SharpsLowSplit;
 };
 
 // Runs of a small history, each `daysAgo` before Now in its chapter.
 class HistoryQueriesTest : public ::testing::Test {
 protected:
-    void addRun(int daysAgo, int chapter, const std::vector<Turn>& turns)
+    void addRun(int daysAgo, drill::Chapter chapter, const std::vector<Turn>& turns)
     {
         HistoryDatabase db(path());
         QDateTime at = Now.addDays(-daysAgo);
@@ -34,7 +37,7 @@ protected:
             AnswerRecord answer;
             answer.answeredAt = at;
             answer.note = turn.note;
-            answer.picture = turn.picture ? turn.picture : 100 + turn.note;
+            answer.picture = {turn.style, turn.note};
             answer.outcome = turn.outcome;
             answer.answeredNote = turn.outcome == AnswerOutcome::Right ? turn.note : 0;
             answer.responseMs = turn.responseMs;
@@ -44,7 +47,7 @@ protected:
         }
         db.finishRun({at, false});
     }
-    HistoryFilter filter(Period period = Period::All, int chapter = HistoryFilter::AllChapters) const
+    HistoryFilter filter(Period period = Period::All, std::optional<drill::Chapter> chapter = std::nullopt) const
     {
         HistoryFilter result;
         result.period = period;
@@ -67,9 +70,11 @@ TEST_F(HistoryQueriesTest, NoteStatsCountOnlyEachNotesLatestAnswers)
         turns.push_back({40, AnswerOutcome::Wrong, 3000});
     for (int i = 0; i < HistoryQueries::RecentAnswersPerNote; ++i)
         turns.push_back({40, AnswerOutcome::Right, 1000 + i});
-    addRun(3, 0, turns);
-    addRun(2, 0, {{60, AnswerOutcome::Right, 1000, 160}, {60, AnswerOutcome::Right, 2000, 260},
-                  {60, AnswerOutcome::Wrong, 3000, 360}, {60, AnswerOutcome::TimeOut, 4000, 460}});
+    addRun(3, AllNotes, turns);
+    addRun(2, AllNotes, {{60, AnswerOutcome::Right, 1000, PictureStyle::SharpsLowSplit},
+                         {60, AnswerOutcome::Right, 2000, PictureStyle::FlatsLowSplit},
+                         {60, AnswerOutcome::Wrong, 3000, PictureStyle::SharpsHighSplit},
+                         {60, AnswerOutcome::TimeOut, 4000, PictureStyle::FlatsHighSplit}});
 
     const NoteStatsTable stats = HistoryQueries(path()).noteStats(filter());
     EXPECT_EQ(of(stats, 40).answers, HistoryQueries::RecentAnswersPerNote);
@@ -78,33 +83,34 @@ TEST_F(HistoryQueriesTest, NoteStatsCountOnlyEachNotesLatestAnswers)
     EXPECT_EQ(of(stats, 60).answers, 4);
     EXPECT_DOUBLE_EQ(of(stats, 60).accuracy(), 0.5);
     EXPECT_EQ(of(stats, 60).medianMs, 2000);
-    EXPECT_EQ(of(stats, 60).lastPicture, 460);
+    EXPECT_EQ(of(stats, 60).lastPicture, (drill::NotePicture{PictureStyle::FlatsHighSplit, 60}));
     EXPECT_EQ(of(stats, 61).answers, 0);
 }
 
 TEST_F(HistoryQueriesTest, FiltersByChapterAndPeriod)
 {
-    addRun(40, 0, {{50, AnswerOutcome::Wrong, 2000}, {50, AnswerOutcome::Wrong, 2000}});
-    addRun(10, 2, {{50, AnswerOutcome::Right, 1500}});
-    addRun(1, 0, {{50, AnswerOutcome::Right, 900}, {70, AnswerOutcome::Right, 900}});
+    addRun(40, AllNotes, {{50, AnswerOutcome::Wrong, 2000}, {50, AnswerOutcome::Wrong, 2000}});
+    addRun(10, BassNaturals, {{50, AnswerOutcome::Right, 1500}});
+    addRun(1, AllNotes, {{50, AnswerOutcome::Right, 900}, {70, AnswerOutcome::Right, 900}});
 
     struct Case {
         Period period;
-        int chapter;
+        std::optional<drill::Chapter> chapter;
         int answersOf50;
         int runs;
     };
     const Case cases[] = {
-        {Period::All, HistoryFilter::AllChapters, 4, 3},
-        {Period::Month, HistoryFilter::AllChapters, 2, 2},
-        {Period::Week, HistoryFilter::AllChapters, 1, 1},
-        {Period::All, 0, 3, 2},
-        {Period::All, 2, 1, 1},
-        {Period::Week, 2, 0, 0},
+        {Period::All, std::nullopt, 4, 3},
+        {Period::Month, std::nullopt, 2, 2},
+        {Period::Week, std::nullopt, 1, 1},
+        {Period::All, AllNotes, 3, 2},
+        {Period::All, BassNaturals, 1, 1},
+        {Period::Week, BassNaturals, 0, 0},
     };
     HistoryQueries queries(path());
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "period " << int(c.period) << " chapter " << c.chapter);
+        SCOPED_TRACE(testing::Message() << "period " << int(c.period) << " chapter "
+                                        << (c.chapter ? drill::chapterCode(*c.chapter) : -1));
         EXPECT_EQ(of(queries.noteStats(filter(c.period, c.chapter)), 50).answers, c.answersOf50);
         EXPECT_EQ(int(queries.runs(filter(c.period, c.chapter)).size()), c.runs);
     }
@@ -112,9 +118,9 @@ TEST_F(HistoryQueriesTest, FiltersByChapterAndPeriod)
 
 TEST_F(HistoryQueriesTest, RunsCarryScoreAndMedianTimeOldestFirst)
 {
-    addRun(5, 0, {{50, AnswerOutcome::Right, 1000}, {51, AnswerOutcome::Wrong, 3000},
+    addRun(5, AllNotes, {{50, AnswerOutcome::Right, 1000}, {51, AnswerOutcome::Wrong, 3000},
                   {52, AnswerOutcome::Right, 2000}, {53, AnswerOutcome::TimeOut, 4000}});
-    addRun(2, 0, {{50, AnswerOutcome::Right, 800}});
+    addRun(2, AllNotes, {{50, AnswerOutcome::Right, 800}});
 
     const std::vector<RunPoint> runs = HistoryQueries(path()).runs(filter());
     ASSERT_EQ(runs.size(), 2u);
@@ -137,8 +143,8 @@ TEST_F(HistoryQueriesTest, AMissingFileReadsAsEmpty)
 
 TEST_F(HistoryQueriesTest, ExportsTheFilteredAnswersAsCsv)
 {
-    addRun(40, 0, {{50, AnswerOutcome::Wrong, 2000}});
-    addRun(1, 2, {{61, AnswerOutcome::Right, 900, 261}, {36, AnswerOutcome::TimeOut, 4000, 136}});
+    addRun(40, AllNotes, {{50, AnswerOutcome::Wrong, 2000}});
+    addRun(1, BassNaturals, {{61, AnswerOutcome::Right, 900, PictureStyle::FlatsLowSplit}, {36, AnswerOutcome::TimeOut, 4000}});
 
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);

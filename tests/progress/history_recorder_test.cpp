@@ -25,7 +25,7 @@ TEST_F(HistoryRecorderTest, WritesOnItsOwnThreadAndTellsWhenARunIsIn)
     {
         HistoryRecorder recorder(path());
         QSignalSpy finished(&recorder, &HistoryRecorder::runFinished);
-        recorder.startRun({Start, 0, 4});
+        recorder.startRun({Start, notara::drill::Chapter::AllNotes, 4});
         recorder.recordAnswer(answer(60, AnswerOutcome::Right, 800, 1));
         recorder.recordAnswer(answer(61, AnswerOutcome::Wrong, 1600, 3));
         recorder.finishRun({Start.addSecs(4), false});
@@ -44,7 +44,7 @@ TEST_F(HistoryRecorderTest, ReportsARefusedFileOnce)
     writeGarbage(path());
     HistoryRecorder recorder(path());
     QSignalSpy stopped(&recorder, &HistoryRecorder::recordingStopped);
-    recorder.startRun({Start, 0, 4});
+    recorder.startRun({Start, notara::drill::Chapter::AllNotes, 4});
     recorder.recordAnswer(answer(60, AnswerOutcome::Right, 800));
     recorder.waitForWrites();
     QCoreApplication::processEvents();

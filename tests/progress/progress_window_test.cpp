@@ -46,7 +46,7 @@ protected:
     }
     static QString historyPath() { return s_dir->filePath(QStringLiteral("history.sqlite")); }
 
-    void selectData(ProgressWindow& window, const char* name, int value)
+    void selectData(ProgressWindow& window, const char* name, const QVariant& value)
     {
         auto* box = window.findChild<QComboBox*>(QString::fromLatin1(name));
         box->setCurrentIndex(box->findData(value));
@@ -86,8 +86,11 @@ TEST_F(ProgressWindowTest, ShowsEveryKeyAndTheTenWeakestAsTheirPictures)
         EXPECT_FALSE(picture->pixmap().isNull()) << i;
     }
     const NoteStatsTable stats = HistoryQueries(historyPath()).noteStats(window.filter());
-    for (const NoteStats& entry : weakestNotes(stats, 10))
-        expectedWeak += notara::testing::onLedgerLine(entry.lastPicture) || !drill::isTreblePicture(entry.lastPicture) ? 1 : 0;
+    for (const NoteStats& entry : weakestNotes(stats, 10)) {
+        ASSERT_TRUE(entry.lastPicture.has_value());
+        const drill::NotePicture& picture = *entry.lastPicture;
+        expectedWeak += notara::testing::onLedgerLine(picture) || picture.clef() == drill::Clef::Bass ? 1 : 0;
+    }
     EXPECT_GE(expectedWeak, 8);
 }
 
@@ -100,11 +103,11 @@ TEST_F(ProgressWindowTest, FiltersByPeriodAndChapter)
     const int lastWeek = chartPoints(window);
     EXPECT_GE(lastWeek, 6);
     EXPECT_LE(lastWeek, 8);
-    selectData(window, "chapterFilter", 2);
+    selectData(window, "chapterFilter", QVariant::fromValue(drill::Chapter::BassNaturals));
     saveScreenshot(window, "progress-week-bass-clef");
     HistoryFilter bassWeek;
     bassWeek.period = Period::Week;
-    bassWeek.chapter = 2;
+    bassWeek.chapter = drill::Chapter::BassNaturals;
     EXPECT_EQ(chartPoints(window), int(HistoryQueries(historyPath()).runs(bassWeek).size()));
     EXPECT_LT(chartPoints(window), lastWeek);
 }
@@ -155,11 +158,11 @@ TEST_F(ProgressWindowTest, ARefreshShowsTheRunJustFinished)
     EXPECT_EQ(chartPoints(window), 0);
     EXPECT_TRUE(window.findChild<QLabel*>(QStringLiteral("overview"))->text().contains(QStringLiteral("还没有")));
 
-    db.startRun({QDateTime::currentDateTime(), 0, 4});
+    db.startRun({QDateTime::currentDateTime(), drill::Chapter::AllNotes, 4});
     AnswerRecord answer;
     answer.answeredAt = QDateTime::currentDateTime();
     answer.note = 60;
-    answer.picture = 160;
+    answer.picture = {drill::PictureStyle::SharpsLowSplit, 60};
     answer.answeredNote = 60;
     answer.outcome = AnswerOutcome::Right;
     answer.responseMs = 900;
@@ -184,7 +187,7 @@ void writeTenNotes(HistoryDatabase& db, int missed)
         for (int note = 60; note < 70; ++note) {
             AnswerRecord answer;
             answer.note = note;
-            answer.picture = drill::pictureNumber(1, note);
+            answer.picture = {drill::PictureStyle::SharpsLowSplit, note};
             answer.input = AnswerInput::Mouse;
             if (note == missed) {
                 answer.outcome = AnswerOutcome::Wrong;
@@ -230,7 +233,7 @@ TEST(ProgressWindowWeakest, ListsOnlyTheWeakNotesAndSaysSoWhenThereAreNone)
         for (int i = 0; i < 10; ++i) {
             if (auto* picture = window.findChild<QLabel*>(QStringLiteral("weakNote%1").arg(i))) {
                 for (int note = 60; note < 70; ++note) {
-                    if (picture->toolTip() == noteName(note, drill::pictureNumber(1, note)))
+                    if (picture->toolTip() == noteName(note, drill::NotePicture{drill::PictureStyle::SharpsLowSplit, note}))
                         shown.push_back(note);
                 }
             }
@@ -329,7 +332,7 @@ TEST_F(ProgressChartDaysTest, EachLabelSitsOnItsOwnDaysMidnightAcrossDaylightSav
     for (const Case& row : rows) {
         std::vector<RunPoint> runs;
         for (QDate day = row.first; day <= row.last; day = day.addDays(1))
-            runs.push_back({0, QDateTime(day, QTime(12, 0)), 0, 80, 20, 1500});
+            runs.push_back({0, QDateTime(day, QTime(12, 0)), drill::Chapter::AllNotes, 80, 20, 1500});
         ProgressChart view;
         view.resize(800, 300);
         view.setRuns(runs);

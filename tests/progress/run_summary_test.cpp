@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 using namespace notara::progress;
+using notara::drill::NotePicture;
+using notara::drill::PictureStyle;
 
 namespace {
 
-AnswerRecord turn(int note, AnswerOutcome outcome, int responseMs, int picture = 0)
+AnswerRecord turn(int note, AnswerOutcome outcome, int responseMs,
+                  PictureStyle style = PictureStyle::SharpsLowSplit)
 {
     AnswerRecord answer;
     answer.note = note;
-    answer.picture = picture ? picture : 100 + note;
+    answer.picture = {style, note};
     answer.outcome = outcome;
     answer.responseMs = responseMs;
     return answer;
@@ -32,10 +35,10 @@ RunPoint earlier(int right, int wrong, int medianMs)
 std::vector<AnswerRecord> eightyPercentRun()
 {
     std::vector<AnswerRecord> run(6, turn(60, AnswerOutcome::Right, 1000));
-    run.push_back(turn(61, AnswerOutcome::Right, 1500, 261));
+    run.push_back(turn(61, AnswerOutcome::Right, 1500, PictureStyle::FlatsLowSplit));
     run.push_back(turn(40, AnswerOutcome::Right, 1200));
-    run.push_back(turn(61, AnswerOutcome::Wrong, 2000, 261));
-    run.push_back(turn(61, AnswerOutcome::TimeOut, 4000, 261));
+    run.push_back(turn(61, AnswerOutcome::Wrong, 2000, PictureStyle::FlatsLowSplit));
+    run.push_back(turn(61, AnswerOutcome::TimeOut, 4000, PictureStyle::FlatsLowSplit));
     return run;
 }
 
@@ -48,7 +51,7 @@ TEST(NoteName, NamesInScientificPitchAsThePictureSpelledIt)
         {61, 161, "C♯4"}, {61, 261, "D♭4"}, {61, 361, "C♯4"}, {70, 470, "B♭4"}, {70, 0, "A♯4"},
     };
     for (const auto& [note, picture, name] : cases)
-        EXPECT_EQ(noteName(note, picture).toStdString(), name) << note << " " << picture;
+        EXPECT_EQ(noteName(note, NotePicture::fromStoredNumber(picture)).toStdString(), name) << note << " " << picture;
 }
 
 TEST(RunSummary, ComparesTheRunWithTheLearnersMedianAndNamesItsWeakestNote)

@@ -11,11 +11,16 @@ using namespace notara::progress;
 
 namespace {
 
+using drill::NotePicture;
+using drill::PictureStyle;
+
+NotePicture sharps(int note) { return {PictureStyle::SharpsLowSplit, note}; }
+
 NoteStatsTable steadyLearner()
 {
     NoteStatsTable stats;
     for (int i = 0; i < drill::KeyCount; ++i)
-        stats[i] = {drill::LowestNote + i, 20, 18, 1500, 100 + drill::LowestNote + i};
+        stats[i] = {drill::LowestNote + i, 20, 18, 1500, sharps(drill::LowestNote + i)};
     return stats;
 }
 
@@ -37,10 +42,7 @@ TEST(WeakNoteWeights, WithoutHistoryTheDrawIsTheAllNotesChapters)
     drill::FixedSeedRandom weak(99);
     drill::FixedSeedRandom plain(99);
     for (int i = 0; i < 2000; ++i) {
-        const drill::Target a = pickWeakNote(empty, weak);
-        const drill::Target b = drill::pickTarget(0, plain);
-        ASSERT_EQ(a.note, b.note);
-        ASSERT_EQ(a.picture, b.picture);
+        ASSERT_EQ(pickWeakNote(empty, weak), drill::pickTarget(drill::Chapter::AllNotes, plain));
     }
 }
 
@@ -64,7 +66,7 @@ TEST(WeakNoteWeights, WrongOrSlowWeighsMoreAndNothingWeighsNothing)
     int previous = 0;
     for (const Case& row : rows) {
         NoteStatsTable stats = steadyLearner();
-        of(stats, 60) = {60, row.answers, row.right, row.medianMs, 160};
+        of(stats, 60) = {60, row.answers, row.right, row.medianMs, sharps(60)};
         const NoteWeights weights = weakNoteWeights(stats);
         EXPECT_GT(weights[60 - drill::LowestNote], previous) << row.name;
         EXPECT_GE(*std::min_element(weights.begin(), weights.end()), 100) << row.name;
@@ -75,17 +77,14 @@ TEST(WeakNoteWeights, WrongOrSlowWeighsMoreAndNothingWeighsNothing)
 TEST(WeakNoteWeights, ANoteWrongHalfTheTimeComesThreeTimesAsOftenAsOneAlwaysRightAndEveryNoteComes)
 {
     NoteStatsTable stats = steadyLearner();
-    of(stats, 45) = {45, 20, 10, 1500, 145};
-    of(stats, 72) = {72, 20, 20, 900, 172};
+    of(stats, 45) = {45, 20, 10, 1500, sharps(45)};
+    of(stats, 72) = {72, 20, 20, 900, sharps(72)};
     drill::FixedSeedRandom random(20260315);
     std::array<int, drill::KeyCount> counts{};
     constexpr int Draws = 61000;
     for (int i = 0; i < Draws; ++i) {
-        const drill::Target target = pickWeakNote(stats, random);
+        const NotePicture target = pickWeakNote(stats, random);
         ASSERT_TRUE(drill::isKeyboardNote(target.note));
-        ASSERT_EQ(drill::noteOfPicture(target.picture), target.note);
-        ASSERT_GE(drill::styleOfPicture(target.picture), 1);
-        ASSERT_LE(drill::styleOfPicture(target.picture), 4);
         ++counts[target.note - drill::LowestNote];
     }
     EXPECT_GE(counts[45 - drill::LowestNote], 3 * counts[72 - drill::LowestNote])
@@ -99,14 +98,14 @@ TEST(WeakestNotes, RanksTheWeakFirstAndLeavesOutTheUnprovenAndTheMastered)
     NoteStatsTable stats = steadyLearner();
     for (NoteStats& entry : stats)
         entry.right = entry.answers;
-    of(stats, 40) = {40, 20, 8, 1500, 240};
-    of(stats, 41) = {41, 20, 14, 1500, 141};
-    of(stats, 42) = {42, 20, 20, 3500, 342};
-    of(stats, 43) = {43, 2, 0, 4000, 143};
+    of(stats, 40) = {40, 20, 8, 1500, NotePicture{PictureStyle::FlatsLowSplit, 40}};
+    of(stats, 41) = {41, 20, 14, 1500, sharps(41)};
+    of(stats, 42) = {42, 20, 20, 3500, NotePicture{PictureStyle::SharpsHighSplit, 42}};
+    of(stats, 43) = {43, 2, 0, 4000, sharps(43)};
     const std::vector<NoteStats> weakest = weakestNotes(stats, 10, 3);
     ASSERT_EQ(weakest.size(), 3u);
     EXPECT_EQ(weakest[0].note, 40);
-    EXPECT_EQ(weakest[0].lastPicture, 240);
+    EXPECT_EQ(weakest[0].lastPicture, (NotePicture{PictureStyle::FlatsLowSplit, 40}));
     EXPECT_EQ(weakest[1].note, 41);
     EXPECT_EQ(weakest[2].note, 42);
     EXPECT_EQ(weakestNotes(stats, 2, 3).size(), 2u);
@@ -121,22 +120,22 @@ TEST(WeakestNotes, ListsOnlyNotesWeakerThanTheLearnersTypicalNote)
         std::vector<int> expected;       // hardest first
     };
     const Case rows[] = {
-        {"one note always missed", 20, {{50, 20, 0, 4000, 150}}, {50}},
+        {"one note always missed", 20, {{50, 20, 0, 4000, sharps(50)}}, {50}},
         {"every note right at the usual pace", 20, {}, {}},
-        {"a little slower than usual", 20, {{50, 20, 20, 940, 150}}, {}},
-        {"clearly slower than usual", 20, {{50, 20, 20, 1200, 150}}, {50}},
-        {"wrong once where every other note is right", 20, {{50, 20, 19, 800, 150}}, {50}},
-        {"at the learner's usual accuracy", 18, {{50, 20, 19, 800, 150}}, {}},
+        {"a little slower than usual", 20, {{50, 20, 20, 940, sharps(50)}}, {}},
+        {"clearly slower than usual", 20, {{50, 20, 20, 1200, sharps(50)}}, {50}},
+        {"wrong once where every other note is right", 20, {{50, 20, 19, 800, sharps(50)}}, {50}},
+        {"at the learner's usual accuracy", 18, {{50, 20, 19, 800, sharps(50)}}, {}},
         {"below the learner's usual accuracy", 18,
-         {{50, 20, 16, 800, 150}, {51, 20, 17, 800, 151}, {52, 20, 20, 700, 152}}, {50, 51}},
-        {"too few answers to tell", 20, {{50, 2, 0, 4000, 150}}, {}},
+         {{50, 20, 16, 800, sharps(50)}, {51, 20, 17, 800, sharps(51)}, {52, 20, 20, 700, sharps(52)}}, {50, 51}},
+        {"too few answers to tell", 20, {{50, 2, 0, 4000, sharps(50)}}, {}},
     };
     for (const Case& row : rows) {
         // Right at the usual pace, each note's median a little off the
         // middle one as real answers are: 0.76 s to 0.84 s.
         NoteStatsTable stats;
         for (int i = 0; i < drill::KeyCount; ++i)
-            stats[i] = {drill::LowestNote + i, 20, row.usualRight, 760 + (i * 37) % 81, 100 + drill::LowestNote + i};
+            stats[i] = {drill::LowestNote + i, 20, row.usualRight, 760 + (i * 37) % 81, sharps(drill::LowestNote + i)};
         for (const NoteStats& entry : row.changed)
             of(stats, entry.note) = entry;
         std::vector<int> listed;

@@ -4,6 +4,7 @@
 #include "NotePictures.h"
 
 #include "Canvas.h"
+#include "drill/NotePictures.h"
 #include "drill/Pitch.h"
 
 #include <QDir>
@@ -36,13 +37,17 @@ bool drawNotePictures(const QString& dir, int scale)
 {
     const QDir out(dir);
     bool ok = true;
-    for (int style = 1; style <= NamePictureStyle; ++style) {
+    const auto save = [&](const QImage& image, const QString& resourceName) {
+        ok = saveJpeg(image, out.filePath(pictureFile(resourceName.toUpper(), "jpg", scale))) && ok;
+    };
+    for (int style = 0; style < PictureStyleCount; ++style) {
         for (int note = LowestNote; note <= HighestNote; ++note) {
-            const int picture = pictureNumber(style, note);
-            const QImage image = style == NamePictureStyle ? namePicture(note, scale) : staffPicture(picture, scale);
-            ok = saveJpeg(image, out.filePath(pictureFile(QStringLiteral("YINFU%1").arg(picture), "jpg", scale))) && ok;
+            const NotePicture picture{static_cast<PictureStyle>(style), note};
+            save(staffPicture(picture, scale), pictureResourceName(picture));
         }
     }
+    for (int note = LowestNote; note <= HighestNote; ++note)
+        save(namePicture(note, scale), namePictureResourceName(note));
     ok = saveJpeg(helpCard(chineseHelp(), scale), out.filePath(pictureFile(QStringLiteral("START"), "jpg", scale))) && ok;
     ok = saveJpeg(rolledKeyboard(scale), out.filePath(pictureFile(QStringLiteral("STOP"), "jpg", scale))) && ok;
     return ok;

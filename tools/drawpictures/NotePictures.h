@@ -3,6 +3,8 @@
 // What the note pictures share: their size, their ink and the music font's
 // outlines, and the function that draws each kind.
 
+#include "drill/NotePicture.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -29,8 +31,8 @@ QImage greyCanvas(int scale);
 // Cut to the note's picture width.
 QImage narrowed(const QImage& image, int note);
 
-// The note on a one-line staff; `picture` says the note, clef and spelling.
-QImage staffPicture(int picture, int scale);
+// The note on a one-line staff, in the picture's clef and spelling.
+QImage staffPicture(const drill::NotePicture& picture, int scale);
 // The note's numbered-notation name.
 QImage namePicture(int note, int scale);
 

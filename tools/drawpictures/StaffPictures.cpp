@@ -3,6 +3,7 @@
 #include "NotePictures.h"
 
 #include "Canvas.h"
+#include "drill/NotePicture.h"
 #include "drill/Pitch.h"
 
 #include <QPainter>
@@ -23,8 +24,6 @@ constexpr int StemX = 156;
 constexpr int StemUpLength = 44;
 constexpr int StemDownLength = 48;
 constexpr int LedgerHalfWidth = 20;
-
-enum class Spelling { Sharps, Flats };
 
 // The second contour of a sign is its counter (the hole of the sharp, the
 // bowl of the flat); its middle is what has to sit on the line or space.
@@ -107,11 +106,6 @@ int diatonicNumber(int note, Spelling spelling)
     return note / 12 * 7 + letters[note % 12];
 }
 
-Spelling spellingOf(int style)
-{
-    return style % 2 == 1 ? Spelling::Sharps : Spelling::Flats;
-}
-
 // A filled note head tilted like an engraved one, about 20 by 14 pixels.
 QPainterPath noteHead(QPointF centre)
 {
@@ -125,12 +119,11 @@ QPainterPath noteHead(QPointF centre)
 
 } // namespace
 
-QImage staffPicture(int picture, int scale)
+QImage staffPicture(const NotePicture& picture, int scale)
 {
-    const int style = styleOfPicture(picture);
-    const int note = noteOfPicture(picture);
-    const bool treble = isTreblePicture(picture);
-    const Spelling spelling = spellingOf(style);
+    const int note = picture.note;
+    const bool treble = picture.clef() == Clef::Treble;
+    const Spelling spelling = picture.spelling();
 
     QImage image = greyCanvas(scale);
     QPainter p(&image);
