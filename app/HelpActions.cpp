@@ -7,11 +7,9 @@
 
 namespace notara::app {
 
-HelpActions::HelpActions(drill::DrillState& state, Dialogs& dialogs, LinkOpener& links, ErrorReporter report,
-                         QObject* parent)
+HelpActions::HelpActions(Dialogs& dialogs, LinkOpener& links, ErrorReporter report, QObject* parent)
     : QObject(parent)
-    , m_state(state)
-    , m_dialogs(dialogs)
+    , m_update(dialogs)
     , m_links(links)
     , m_report(std::move(report))
 {
@@ -28,12 +26,12 @@ void HelpActions::checkForUpdates()
 {
     // Notara has no update mechanism of its own; another program tells it
     // that a check has finished by sending the update notice.
-    requestUpdateCheck(m_state, m_dialogs, [] {});
+    m_update.request([] {});
 }
 
 void HelpActions::onUpdateDone()
 {
-    answerUpdateDone(m_state, m_dialogs);
+    m_update.answerDone();
 }
 
 void HelpActions::openShopFront()

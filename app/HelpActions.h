@@ -1,14 +1,11 @@
 #pragma once
 
+#include "app/UpdateFlow.h"
 #include "core/ErrorReporter.h"
 
 #include <QObject>
 
 #include <memory>
-
-namespace notara::drill {
-struct DrillState;
-}
 
 namespace notara::app {
 
@@ -23,8 +20,7 @@ class UpdateNoticeServer;
 class HelpActions final : public QObject {
     Q_OBJECT
 public:
-    HelpActions(drill::DrillState& state, Dialogs& dialogs, LinkOpener& links, ErrorReporter report,
-                QObject* parent = nullptr);
+    HelpActions(Dialogs& dialogs, LinkOpener& links, ErrorReporter report, QObject* parent = nullptr);
     ~HelpActions() override;
 
     void showAbout();
@@ -41,10 +37,10 @@ public:
     void stopListeningForUpdateNotice();
 
     AboutDialog* aboutDialog() const { return m_about.get(); }
+    const UpdateFlow& updateFlow() const { return m_update; }
 
 private:
-    drill::DrillState& m_state;
-    Dialogs& m_dialogs;
+    UpdateFlow m_update;
     LinkOpener& m_links;
     ErrorReporter m_report;
     std::unique_ptr<AboutDialog> m_about;

@@ -92,7 +92,7 @@ void MainWindow::createSubsystems()
     m_background->setGeometry(0, 0, 1153, 329);
     m_background->setPicture(uiPicture(QStringLiteral("BACKGROUND")));
 
-    m_midi = new midi::MidiDevices(m_state, *m_platform.midi, m_report, this);
+    m_midi = new midi::MidiDevices(*m_platform.midi, m_report, this);
     m_piano = new keyboard::PianoKeyboard(m_state, m_midi->outputPort(), m_report, this);
     m_midi->setKeyTarget(*m_piano);
     m_panel = new drill::PracticePanel(m_client, m_state, *m_piano, this);
@@ -101,9 +101,9 @@ void MainWindow::createSubsystems()
     m_menus = new MainMenus(menuBar());
     m_timers = new drill::PracticeTimers(this);
     m_run = std::make_unique<drill::PracticeRun>(m_state, *m_platform.random, *m_timers, *m_panel);
-    m_computerKeys = new keyboard::ComputerKeyboard(this, *m_piano, m_state, m_report, this);
-    m_hotPlug = new midi::UsbHotPlug(m_platform.usb, *m_midi, m_state, m_report, this);
-    m_help = new HelpActions(m_state, *m_platform.dialogs, *m_platform.links, m_report, this);
+    m_computerKeys = new keyboard::ComputerKeyboard(this, *m_piano, m_report, this);
+    m_hotPlug = new midi::UsbHotPlug(m_platform.usb, *m_midi, m_report, this);
+    m_help = new HelpActions(*m_platform.dialogs, *m_platform.links, m_report, this);
     if (!m_platform.historyPath.isEmpty()) {
         m_recorder = new progress::RunRecorder(m_platform.historyPath, m_state, this);
         m_run->setObserver(m_recorder);
@@ -147,6 +147,7 @@ void MainWindow::connectCommands()
         m_platform.dialogs->show(this, applicationTitle(), midi::MidiConnection::openFailedText(), DialogIcon::None);
     });
     m_hotPlug->setBusy([this] { return m_midiConnectPending; });
+    m_run->setOnReset([this] { m_midi->clearHeldNotes(); });
 
     // The menus.
     onTrigger(m_menus->startAction(), [this] { m_run->start(); });
@@ -213,16 +214,11 @@ void MainWindow::startUp()
 
     // Start values and the counts.
     m_state.practising = false;
-    m_state.updateRunning = false;
-    m_state.updateRequested = false;
-    m_state.fromMidiInput = false;
     m_state.targetNote = 0;
     m_state.answeredNote = 0;
     m_state.turnCount = 0;
     m_state.rightCount = 0;
     m_state.wrongCount = 0;
-    m_state.heldNotes.fill(0);
-    m_state.heldSlot = 0;
     m_state.speedSeconds = 4;
     m_panel->showWrongCount(m_state.wrongCount);
     m_panel->showRightCount(m_state.rightCount);
@@ -234,7 +230,6 @@ void MainWindow::startUp()
     m_panel->nameSlot()->hide();
     m_state.namePanelShown = false;
     m_state.chapter = drill::Chapter::AllNotes;
-    m_state.midiInputPresent = false;
     m_panel->statusLine()->clear();
 
     if (m_platform.connectMidiAfterFirstPaint)

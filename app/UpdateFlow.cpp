@@ -1,30 +1,29 @@
 #include "app/UpdateFlow.h"
 
 #include "app/Dialogs.h"
-#include "drill/DrillState.h"
 
 #include <QCoreApplication>
 
 namespace notara::app {
 
-void requestUpdateCheck(drill::DrillState& state, Dialogs& dialogs, const std::function<void()>& startCheck)
+void UpdateFlow::request(const std::function<void()>& startCheck)
 {
-    state.updateRequested = true;
-    if (state.updateRunning) {
-        showPlainMessage(dialogs, QCoreApplication::translate("notara::app::UpdateFlow", "更新正在进行中..."));
+    m_requested = true;
+    if (m_running) {
+        showPlainMessage(m_dialogs, QCoreApplication::translate("notara::app::UpdateFlow", "更新正在进行中..."));
         return;
     }
     if (startCheck)
         startCheck();
 }
 
-int answerUpdateDone(drill::DrillState& state, Dialogs& dialogs)
+int UpdateFlow::answerDone()
 {
-    if (state.updateRequested) {
-        showPlainMessage(dialogs, QCoreApplication::translate("notara::app::UpdateFlow", "更新完成，已经是最新版本了！"));
+    if (m_requested) {
+        showPlainMessage(m_dialogs, QCoreApplication::translate("notara::app::UpdateFlow", "更新完成，已经是最新版本了！"));
         // Cleared only once the box is closed, as the request stands while
         // the learner reads the answer.
-        state.updateRequested = false;
+        m_requested = false;
     }
     return 1;
 }

@@ -5,7 +5,6 @@
 
 #include <QImage>
 #include <QString>
-#include <array>
 
 namespace notara::drill {
 
@@ -46,16 +45,6 @@ struct DrillState {
     int tallHeight = 0;
     int shortHeight = 0;
     bool keyNamesShown = false;
-
-    // MIDI devices and keyboard input.
-    bool midiInputPresent = false;
-    bool midiOutputOpen = false;
-    std::array<int, 16> heldNotes{};
-    int heldSlot = 0;
-    bool fromMidiInput = false;
-
-    // Update notice.
-    bool updateRequested = false;
-    bool updateRunning = false;};
+};
 
 } // namespace notara::drill

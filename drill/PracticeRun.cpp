@@ -73,8 +73,8 @@ void PracticeRun::reset()
     m_state.turnCount = 0;
     m_state.rightCount = 0;
     m_state.wrongCount = 0;
-    m_state.heldNotes.fill(0);
-    m_state.heldSlot = 0;
+    if (m_onReset)
+        m_onReset();
     m_view.showIdlePictures();
 }
 
@@ -88,7 +88,8 @@ void PracticeRun::nextTarget()
 void PracticeRun::judge(int note, AnswerInput input)
 {
     if (!m_state.practising) {
-        if (isKeyboardNote(note))
+        // Outside a run a MIDI keyboard only plays; a click shows the name.
+        if (input != AnswerInput::Midi && isKeyboardNote(note))
             m_view.showNoteName(note);
         return;
     }

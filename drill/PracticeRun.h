@@ -67,14 +67,17 @@ public:
     // Draws the next target for a chapter; pickTarget() unless set.
     using TargetPicker = std::function<NotePicture(Chapter chapter, RandomSource& random)>;
     void setTargetPicker(TargetPicker picker) { m_pickTarget = std::move(picker); }
+    // Runs at every reset, so the MIDI keyboard input forgets its held notes.
+    void setOnReset(std::function<void()> hook) { m_onReset = std::move(hook); }
 
     void start();
     void stop();
     void toggle();
     void reset();
     void nextTarget();
-    // The judge: every key click, and every MIDI keyboard press during a run,
-    // comes here with the key's note and how it was given.
+    // The judge: every key click and every MIDI keyboard press comes here
+    // with the key's note and how it was given. A MIDI keyboard answers only
+    // during a run; outside one a click shows the note's name.
     void judge(int note, AnswerInput input);
     void onAnswerTimeout();
     void onAdvance();
@@ -91,6 +94,7 @@ private:
     PracticeView& m_view;
     RunObserver* m_observer = nullptr;
     TargetPicker m_pickTarget;
+    std::function<void()> m_onReset;
     // The key a time-out drew pressed and no advance or answer has released
     // yet; a stop must not leave it pressed or sounding.
     int m_revealedNote = 0;

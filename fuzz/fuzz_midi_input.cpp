@@ -1,25 +1,24 @@
 // Any MIDI device may send any bytes. Each input is a little program: an
 // opcode byte, then its operands.
-//   op % 8 == 0: toggle Practising
+//   op % 8 == 0: the drill's reset clears the held notes
 //   op % 8 == 1: toggle "the output's sends throw"
 //   op % 8 == 2: close or reopen the output
 //   op % 8 == 3: a sysex chunk: length byte, then that many bytes
 //   otherwise:   a short event: status, data1, data2 (any values, top bit too)
 
-#include "drill/DrillState.h"
 #include "drill/Pitch.h"
 #include "midi/MidiKeyboardInput.h"
 #include "midi/MidiInputPort.h"
 #include "midi/MidiOutputPort.h"
 #include "support/FakeMidiBackend.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-using notara::drill::DrillState;
 using notara::drill::isKeyboardNote;
 using namespace notara::midi;
 
@@ -31,44 +30,39 @@ using namespace notara::midi;
 
 class CheckingTarget final : public MidiKeyTarget {
 public:
-    explicit CheckingTarget(const DrillState& state) : m_state(state) { }
-
-    void pressKey(int note) override
+    void showPressed(int note) override
     {
         if (!isKeyboardNote(note))
-            fail("pressKey outside 36..96", note);
-        if (!m_state.fromMidiInput)
-            fail("pressKey not marked as a MIDI replay", note);
+            fail("showPressed outside 36..96", note);
+        m_justShown = note;
     }
-    void releaseKey(int note) override
+    void showReleased(int note) override
     {
         if (!isKeyboardNote(note))
-            fail("releaseKey outside 36..96", note);
-        if (!m_state.fromMidiInput)
-            fail("releaseKey not marked as a MIDI replay", note);
+            fail("showReleased outside 36..96", note);
+        m_justShown = 0;
     }
-    void judgeKey(int note) override
+    void midiKeyPressed(int note) override
     {
-        if (!m_state.practising)
-            fail("judgeKey outside a practice run", note);
         if (!isKeyboardNote(note))
-            fail("judgeKey outside 36..96", note);
+            fail("midiKeyPressed outside 36..96", note);
+        if (note != m_justShown)
+            fail("midiKeyPressed without its key shown pressed first", note);
+        m_justShown = 0;
     }
 
 private:
-    const DrillState& m_state;
+    int m_justShown = 0;
 };
 
-void checkState(const DrillState& state)
+void checkHeldNotes(const MidiKeyboardInput& input)
 {
-    if (state.heldSlot < 0 || state.heldSlot > 15)
-        fail("HeldSlot outside 0..15", state.heldSlot);
-    for (const int note : state.heldNotes) {
+    if (input.heldSlot() < 0 || input.heldSlot() > 15)
+        fail("held slot outside 0..15", input.heldSlot());
+    for (const int note : input.heldNotes()) {
         if (note != 0 && !isKeyboardNote(note))
-            fail("HeldNotes entry neither 0 nor 36..96", note);
+            fail("held note neither 0 nor 36..96", note);
     }
-    if (state.fromMidiInput)
-        fail("FromMidiInput left set", 1);
 }
 
 } // namespace
@@ -80,9 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MidiOutputPort output(backend);
     output.setDeviceId(0);
     output.open();
-    DrillState state;
-    CheckingTarget target(state);
-    MidiKeyboardInput input(state, output, target);
+    CheckingTarget target;
+    MidiKeyboardInput input(output, target);
 
     std::size_t at = 0;
     const auto next = [&]() -> std::uint8_t { return at < size ? data[at++] : 0; };
@@ -91,7 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bool shortEvent = false;
         switch (op % 8) {
         case 0:
-            state.practising = !state.practising;
+            input.clearHeldNotes();
+            if (input.heldSlot() != 0 || input.heldNotes() != std::array<int, 16>{})
+                fail("held notes left after the reset", input.heldSlot());
             continue;
         case 1:
             backend.sendThrows = !backend.sendThrows;
@@ -121,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         }
-        checkState(state);
+        checkHeldNotes(input);
         if ((!output.isOpen() || backend.sendThrows) && !backend.sent.empty())
             fail("a message went out through a closed or failing output", static_cast<int>(backend.sent.size()));
         // Short messages must leave with clean data bytes.

@@ -1,6 +1,5 @@
 #include "keyboard/ComputerKeyboard.h"
 
-#include "drill/DrillState.h"
 #include "drill/Pitch.h"
 #include "keyboard/PianoKeyboard.h"
 #include "keyboard/VirtualKeys.h"
@@ -16,12 +15,10 @@
 
 namespace notara::keyboard {
 
-ComputerKeyboard::ComputerKeyboard(QWidget* window, PianoKeyboard& piano, drill::DrillState& state,
-                                   ErrorReporter report, QObject* parent)
+ComputerKeyboard::ComputerKeyboard(QWidget* window, PianoKeyboard& piano, ErrorReporter report, QObject* parent)
     : QObject(parent)
     , m_window(window)
     , m_piano(piano)
-    , m_state(state)
     , m_report(std::move(report))
 {
 }
@@ -125,12 +122,8 @@ void ComputerKeyboard::sendPendingReleases()
     for (auto it = m_pendingReleases.cbegin(); it != m_pendingReleases.cend(); ++it)
         m_heldKeys.remove(it.key());
     m_pendingReleases.clear();
-    // It is the computer keyboard's release, so it sends even inside a MIDI
-    // replay.
-    const bool replay = std::exchange(m_state.fromMidiInput, false);
     for (const PendingRelease& release : releases)
         runReporting(m_report, [&] { onKeyUp(release.code); });
-    m_state.fromMidiInput = replay;
 }
 
 void ComputerKeyboard::onKeyDown(int keyCode)

@@ -9,10 +9,6 @@
 class QKeyEvent;
 class QWidget;
 
-namespace notara::drill {
-struct DrillState;
-}
-
 namespace notara::keyboard {
 
 class PianoKeyboard;
@@ -24,8 +20,7 @@ class PianoKeyboard;
 class ComputerKeyboard final : public QObject {
     Q_OBJECT
 public:
-    ComputerKeyboard(QWidget* window, PianoKeyboard& piano, drill::DrillState& state, ErrorReporter report,
-                     QObject* parent = nullptr);
+    ComputerKeyboard(QWidget* window, PianoKeyboard& piano, ErrorReporter report, QObject* parent = nullptr);
 
     // The default map with a map file's entries over it.
     void loadKeyMap(const QString& path);
@@ -48,7 +43,6 @@ private:
 
     QWidget* m_window;
     PianoKeyboard& m_piano;
-    drill::DrillState& m_state;
     ErrorReporter m_report;
     KeyMap m_keyMap;
     // Physical keys held down, and releases that wait to see whether a repeat

@@ -70,12 +70,8 @@ void PianoKeyboard::onKeyMouseDown(QObject* sender, Qt::MouseButton button, Shif
         return;
     if (m_beforePress)
         m_beforePress();
-    const PictureButton* source = m_keys.templateFor(pianoKey->tag());
-    // Painted with the next frame, not at once: a flood of MIDI presses must
-    // not paint once per message.
-    pianoKey->setImageNormal(source->imageDown());
-    // The MIDI keyboard sounds itself through the pass-through.
-    if (m_state.fromMidiInput || !m_state.midiOutputOpen)
+    drawPressed(pianoKey);
+    if (!m_output.isOpen())
         return;
     const auto note = static_cast<std::uint8_t>(pianoKey->tag());
     send(0xC0, 0x00, 0x00);
@@ -88,9 +84,8 @@ void PianoKeyboard::onKeyMouseUp(QObject* sender, Qt::MouseButton button, ShiftS
     auto* pianoKey = qobject_cast<PianoKey*>(sender);
     if (button != Qt::LeftButton || !pianoKey)
         return;
-    const PictureButton* source = m_keys.templateFor(pianoKey->tag());
-    pianoKey->setImageNormal(source->imageNormal());
-    if (m_state.fromMidiInput || !m_state.midiOutputOpen)
+    drawAtRest(pianoKey);
+    if (!m_output.isOpen())
         return;
     send(0xB0, 0x7B, 0x00);
 }
@@ -126,10 +121,40 @@ void PianoKeyboard::releaseKey(int note)
     onKeyMouseUp(key(note), Qt::LeftButton, ShiftFlag::Left, -1, -1);
 }
 
-void PianoKeyboard::judgeKey(int note)
+void PianoKeyboard::showPressed(int note)
+{
+    PianoKey* pianoKey = key(note);
+    if (!pianoKey)
+        return;
+    if (m_beforePress)
+        m_beforePress();
+    drawPressed(pianoKey);
+}
+
+void PianoKeyboard::showReleased(int note)
+{
+    if (PianoKey* pianoKey = key(note))
+        drawAtRest(pianoKey);
+}
+
+void PianoKeyboard::midiKeyPressed(int note)
 {
     if (m_judge && key(note))
         m_judge(note, drill::AnswerInput::Midi);
+}
+
+void PianoKeyboard::drawPressed(PianoKey* pianoKey)
+{
+    const PictureButton* source = m_keys.templateFor(pianoKey->tag());
+    // Painted with the next frame, not at once: a flood of MIDI presses must
+    // not paint once per message.
+    pianoKey->setImageNormal(source->imageDown());
+}
+
+void PianoKeyboard::drawAtRest(PianoKey* pianoKey)
+{
+    const PictureButton* source = m_keys.templateFor(pianoKey->tag());
+    pianoKey->setImageNormal(source->imageNormal());
 }
 
 void PianoKeyboard::toggleKeyNames()

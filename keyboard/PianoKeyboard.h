@@ -43,8 +43,8 @@ public:
     PianoKey* key(int note) const { return m_keys.key(note); }
     const OnScreenKeyboard& keys() const { return m_keys; }
 
-    // A clicked key, or a MIDI key pressed during a run, is judged by this,
-    // with how it was played.
+    // A clicked key, or a pressed MIDI key, is judged by this, with how it
+    // was played.
     using Judge = std::function<void(int note, drill::AnswerInput input)>;
     void setJudge(Judge judge) { m_judge = std::move(judge); }
     // Runs before any press draws or sounds.
@@ -57,11 +57,17 @@ public:
     // Draws a key at rest without sending anything.
     void showKeyAtRest(PianoKey* key);
 
-    // How everything but the mouse presses a key: as a left press on it.
-    void pressKey(int note) override;
-    void releaseKey(int note) override;
-    // A MIDI keyboard's press during a run.
-    void judgeKey(int note) override;
+    // The computer keyboard's and the drill's reveal press a key as the
+    // mouse does: drawn, and sounded when an output is open.
+    void pressKey(int note);
+    void releaseKey(int note);
+
+    // A MIDI keyboard's keys are drawn only: it sounds itself through the
+    // pass-through. Each press goes to the judge, which answers it only
+    // during a run.
+    void showPressed(int note) override;
+    void showReleased(int note) override;
+    void midiKeyPressed(int note) override;
 
     void toggleKeyNames();
     void onKeyNameSlideTick();
@@ -73,6 +79,8 @@ signals:
 
 private:
     void send(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+    void drawPressed(PianoKey* key);
+    void drawAtRest(PianoKey* key);
     void prepareWindowForSlide();
 
     drill::DrillState& m_state;

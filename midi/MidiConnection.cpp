@@ -1,7 +1,6 @@
 #include "midi/MidiConnection.h"
 
 #include "core/ProductSettings.h"
-#include "drill/DrillState.h"
 #include "midi/MidiInputPort.h"
 #include "midi/MidiOutputPort.h"
 
@@ -49,10 +48,8 @@ bool isServicePort(const QString& name)
         && (port.startsWith(QLatin1String("Timer")) || port.startsWith(QLatin1String("Announce")));
 }
 
-MidiConnection::MidiConnection(drill::DrillState& state, MidiInputPort& input, MidiOutputPort& output,
-                               MidiConnectionView& view)
-    : m_state(state)
-    , m_input(input)
+MidiConnection::MidiConnection(MidiInputPort& input, MidiOutputPort& output, MidiConnectionView& view)
+    : m_input(input)
     , m_output(output)
     , m_view(view)
 {
@@ -82,6 +79,11 @@ QString MidiConnection::openFailedText()
     return QCoreApplication::translate("notara::midi::MidiConnection", "Open MIDI Device failed, Please check configuration!");
 }
 
+bool MidiConnection::outputOpen() const
+{
+    return m_output.isOpen();
+}
+
 void MidiConnection::listDevices()
 {
     const int inputCount = m_input.deviceCount();
@@ -93,8 +95,7 @@ void MidiConnection::listDevices()
     }
     const auto keyboard = std::find_if_not(m_inputs.names.cbegin(), m_inputs.names.cend(), isServicePort);
     m_inputs.selected = keyboard == m_inputs.names.cend() ? -1 : static_cast<int>(keyboard - m_inputs.names.cbegin());
-    m_state.midiInputPresent = m_inputs.selected >= 0;
-    if (!m_state.midiInputPresent)
+    if (!inputPresent())
         m_view.setMidiStatus(noKeyboardText());
 
     // The output is listed without being closed: closing it would stop the
@@ -111,7 +112,7 @@ void MidiConnection::listDevices()
 
 void MidiConnection::connectDevices()
 {
-    if (!m_inputs.selectedText().isEmpty() && m_state.midiInputPresent) {
+    if (!m_inputs.selectedText().isEmpty() && inputPresent()) {
         m_input.setProductName(m_inputs.selectedText());
         m_input.open();
         m_input.start();
@@ -120,23 +121,19 @@ void MidiConnection::connectDevices()
     const QString output = m_outputs.selectedText();
     if (!trimmedName(output).isEmpty()) {
         // The output in use is kept, and with it the synthesizer's sound.
-        if (m_output.isOpen() && m_output.productName() == output) {
-            m_state.midiOutputOpen = true;
+        if (m_output.isOpen() && m_output.productName() == output)
             return;
-        }
         m_output.close();
         m_output.setProductName(output);
-        m_state.midiOutputOpen = m_output.open();
-        if (!m_state.midiOutputOpen)
+        if (!m_output.open())
             m_view.showOpenFailed();
     }
 }
 
 void MidiConnection::disconnectDevices()
 {
-    if (m_state.midiOutputOpen) {
+    if (m_output.isOpen()) {
         m_output.close();
-        m_state.midiOutputOpen = false;
         m_view.setMidiStatus(removedText());
     }
     m_input.close();

@@ -3,10 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-namespace notara::drill {
-struct DrillState;
-}
-
 namespace notara::midi {
 
 class MidiInputPort;
@@ -34,10 +30,10 @@ public:
 bool isServicePort(const QString& name);
 
 // Lists the MIDI devices, chooses one input and one output, opens and closes
-// them, and keeps the status line and the output-open flag.
+// them, and keeps the status line.
 class MidiConnection {
 public:
-    MidiConnection(drill::DrillState& state, MidiInputPort& input, MidiOutputPort& output, MidiConnectionView& view);
+    MidiConnection(MidiInputPort& input, MidiOutputPort& output, MidiConnectionView& view);
 
     void listDevices();
     void connectDevices();
@@ -45,6 +41,9 @@ public:
 
     const DeviceList& inputs() const { return m_inputs; }
     const DeviceList& outputs() const { return m_outputs; }
+    // The last listing found a keyboard among the inputs.
+    bool inputPresent() const { return m_inputs.selected >= 0; }
+    bool outputOpen() const;
 
     static QString noKeyboardText();
     static QString connectedText();
@@ -52,7 +51,6 @@ public:
     static QString openFailedText();
 
 private:
-    drill::DrillState& m_state;
     MidiInputPort& m_input;
     MidiOutputPort& m_output;
     MidiConnectionView& m_view;

@@ -7,14 +7,13 @@
 
 namespace notara::midi {
 
-MidiDevices::MidiDevices(drill::DrillState& state, MidiBackend& backend, ErrorReporter report, QObject* parent)
+MidiDevices::MidiDevices(MidiBackend& backend, ErrorReporter report, QObject* parent)
     : QObject(parent)
-    , m_state(state)
     , m_backend(backend)
     , m_report(std::move(report))
     , m_input(std::make_unique<MidiInputPort>(backend))
     , m_output(std::make_unique<MidiOutputPort>(backend))
-    , m_connection(std::make_unique<MidiConnection>(state, *m_input, *m_output, static_cast<MidiConnectionView&>(*this)))
+    , m_connection(std::make_unique<MidiConnection>(*m_input, *m_output, static_cast<MidiConnectionView&>(*this)))
 {
     connect(m_input.get(), &MidiInputPort::messagesWaiting, this,
             [this] { runReporting(m_report, [&] { readInput(); }); });
@@ -24,7 +23,13 @@ MidiDevices::~MidiDevices() = default;
 
 void MidiDevices::setKeyTarget(MidiKeyTarget& target)
 {
-    m_keyboardInput = std::make_unique<MidiKeyboardInput>(m_state, *m_output, target);
+    m_keyboardInput = std::make_unique<MidiKeyboardInput>(*m_output, target);
+}
+
+void MidiDevices::clearHeldNotes()
+{
+    if (m_keyboardInput)
+        m_keyboardInput->clearHeldNotes();
 }
 
 void MidiDevices::listDevices() { m_connection->listDevices(); }

@@ -7,10 +7,6 @@
 
 #include <memory>
 
-namespace notara::drill {
-struct DrillState;
-}
-
 namespace notara::midi {
 
 class MidiBackend;
@@ -24,16 +20,22 @@ class MidiOutputPort;
 class MidiDevices final : public QObject, private MidiConnectionView {
     Q_OBJECT
 public:
-    MidiDevices(drill::DrillState& state, MidiBackend& backend, ErrorReporter report, QObject* parent = nullptr);
+    MidiDevices(MidiBackend& backend, ErrorReporter report, QObject* parent = nullptr);
     ~MidiDevices() override;
 
     MidiInputPort& inputPort() const { return *m_input; }
     MidiOutputPort& outputPort() const { return *m_output; }
     const MidiConnection& connection() const { return *m_connection; }
+    bool inputPresent() const { return m_connection->inputPresent(); }
+    bool outputOpen() const { return m_connection->outputOpen(); }
 
-    // Who the MIDI keyboard's notes press and judge; input is read only once
-    // it is set.
+    // Who is shown and told the MIDI keyboard's notes; input is read only
+    // once it is set.
     void setKeyTarget(MidiKeyTarget& target);
+    // Null until a key target is set.
+    const MidiKeyboardInput* keyboardInput() const { return m_keyboardInput.get(); }
+    // Forgets the keyboard's held notes; the drill's reset asks for it.
+    void clearHeldNotes();
 
     void listDevices();
     void connectDevices();
@@ -58,7 +60,6 @@ private:
     void setMidiStatus(const QString& text) override;
     void showOpenFailed() override;
 
-    drill::DrillState& m_state;
     MidiBackend& m_backend;
     ErrorReporter m_report;
     std::unique_ptr<MidiInputPort> m_input;

@@ -1,6 +1,5 @@
 #include "midi/MidiKeyboardInput.h"
 
-#include "drill/DrillState.h"
 #include "drill/Pitch.h"
 #include "midi/MidiInputPort.h"
 #include "midi/MidiOutputPort.h"
@@ -9,27 +8,8 @@
 
 namespace notara::midi {
 
-namespace {
-
-// Marks a key handler call as a replay of the MIDI keyboard, so the handler
-// draws the key and sends nothing: the pass-through sends the keyboard's own
-// message.
-class FromMidiInputScope {
-public:
-    explicit FromMidiInputScope(drill::DrillState& state) : m_state(state) { m_state.fromMidiInput = true; }
-    ~FromMidiInputScope() { m_state.fromMidiInput = false; }
-    FromMidiInputScope(const FromMidiInputScope&) = delete;
-    FromMidiInputScope& operator=(const FromMidiInputScope&) = delete;
-
-private:
-    drill::DrillState& m_state;
-};
-
-} // namespace
-
-MidiKeyboardInput::MidiKeyboardInput(drill::DrillState& state, MidiOutputPort& output, MidiKeyTarget& target)
-    : m_state(state)
-    , m_output(output)
+MidiKeyboardInput::MidiKeyboardInput(MidiOutputPort& output, MidiKeyTarget& target)
+    : m_output(output)
     , m_target(target)
 {
 }
@@ -57,23 +37,22 @@ bool MidiKeyboardInput::isNoteOff(std::uint8_t status, std::uint8_t data1, std::
     return (kind == 0x80 || (kind == 0x90 && data2 == 0)) && drill::isKeyboardNote(data1);
 }
 
+void MidiKeyboardInput::clearHeldNotes()
+{
+    m_heldNotes.fill(0);
+    m_heldSlot = 0;
+}
+
 void MidiKeyboardInput::press(int note)
 {
-    {
-        FromMidiInputScope replay(m_state);
-        m_target.pressKey(note);
-    }
+    m_target.showPressed(note);
     m_drawnPressed.set(static_cast<std::size_t>(note));
-    if (m_state.practising)
-        m_target.judgeKey(note);
+    m_target.midiKeyPressed(note);
 }
 
 void MidiKeyboardInput::release(int note)
 {
-    {
-        FromMidiInputScope replay(m_state);
-        m_target.releaseKey(note);
-    }
+    m_target.showReleased(note);
     m_drawnPressed.reset(static_cast<std::size_t>(note));
 }
 
@@ -95,17 +74,17 @@ void MidiKeyboardInput::handleEvent(const MidiEvent& event)
     try {
         if (isNoteOn(status, event.data1, event.data2)) {
             if (isPress(status, event.data1, event.data2))
-                m_state.heldNotes[m_state.heldSlot] = event.data1;
+                m_heldNotes[m_heldSlot] = event.data1;
             press(event.data1);
         }
         if (isRelease(status, event.data1, event.data2)) {
-            m_state.heldSlot = status & 0x0F;
-            const int held = m_state.heldNotes[m_state.heldSlot];
+            m_heldSlot = status & 0x0F;
+            const int held = m_heldNotes[m_heldSlot];
             if (held > 0) {
                 // Its Note Off may have lifted the key already.
                 if (m_drawnPressed.test(static_cast<std::size_t>(held)))
                     release(held);
-                m_state.heldNotes[m_state.heldSlot] = 0;
+                m_heldNotes[m_heldSlot] = 0;
             }
         } else if (isNoteOff(status, event.data1, event.data2) && m_drawnPressed.test(event.data1)) {
             release(event.data1);

@@ -1,11 +1,8 @@
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstdint>
-
-namespace notara::drill {
-struct DrillState;
-}
 
 namespace notara::midi {
 
@@ -17,10 +14,12 @@ struct MidiEvent;
 class MidiKeyTarget {
 public:
     virtual ~MidiKeyTarget() = default;
-    virtual void pressKey(int note) = 0;
-    virtual void releaseKey(int note) = 0;
-    // The answer judge, called only during a practice run.
-    virtual void judgeKey(int note) = 0;
+    // Draw the key pressed or at rest and send nothing: the pass-through
+    // sends the keyboard's own message.
+    virtual void showPressed(int note) = 0;
+    virtual void showReleased(int note) = 0;
+    // Every press, after it is shown; whether it answers is the drill's call.
+    virtual void midiKeyPressed(int note) = 0;
 };
 
 // Two contracts, side by side. A keyboard that sends velocity 127 and All
@@ -30,7 +29,7 @@ public:
 // releases that key. Every message is passed on to the output afterwards.
 class MidiKeyboardInput {
 public:
-    MidiKeyboardInput(drill::DrillState& state, MidiOutputPort& output, MidiKeyTarget& target);
+    MidiKeyboardInput(MidiOutputPort& output, MidiKeyTarget& target);
 
     // Takes the events queued at the call, at most MaxBatch of them, so a
     // keyboard that floods the port cannot hold the window thread; returns
@@ -45,17 +44,25 @@ public:
     static bool isNoteOn(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
     static bool isNoteOff(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
 
+    // The velocity-127 contract's held notes (0: none): a press fills the
+    // slot that the last All Notes Off chose by its channel.
+    const std::array<int, 16>& heldNotes() const { return m_heldNotes; }
+    int heldSlot() const { return m_heldSlot; }
+    // The drill's reset forgets the held notes and goes back to slot 0.
+    void clearHeldNotes();
+
 private:
     void press(int note);
     void release(int note);
 
-    drill::DrillState& m_state;
     MidiOutputPort& m_output;
     MidiKeyTarget& m_target;
     // Keys a MIDI press drew pressed and no release has drawn at rest yet, so
     // a Note Off never lifts a key that the mouse or the drill holds. The
     // drill's reset leaves it alone: the keyboard's own Note Off still comes.
     std::bitset<128> m_drawnPressed;
+    std::array<int, 16> m_heldNotes{};
+    int m_heldSlot = 0;
 };
 
 } // namespace notara::midi

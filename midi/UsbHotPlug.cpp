@@ -1,17 +1,14 @@
 #include "midi/UsbHotPlug.h"
 
 #include "core/Timers.h"
-#include "drill/DrillState.h"
 #include "midi/MidiDevices.h"
 #include "midi/UsbWatcher.h"
 
 namespace notara::midi {
 
-UsbHotPlug::UsbHotPlug(UsbEventSource* source, MidiDevices& devices, drill::DrillState& state, ErrorReporter report,
-                       QObject* parent)
+UsbHotPlug::UsbHotPlug(UsbEventSource* source, MidiDevices& devices, ErrorReporter report, QObject* parent)
     : QObject(parent)
     , m_devices(devices)
-    , m_state(state)
     , m_report(std::move(report))
     , m_retry(makePreciseTimer(this, "hotPlugRetryTimer", 1000))
 {
@@ -57,7 +54,7 @@ void UsbHotPlug::onRetryTick()
         m_devices.listDevices();
         m_devices.connectDevices();
         // Stopped only after both succeeded, so a tick that fails is retried.
-        if (m_state.midiInputPresent)
+        if (m_devices.inputPresent())
             m_retry->stop();
     });
     m_connecting = false;

@@ -9,10 +9,6 @@
 
 class QTimer;
 
-namespace notara::drill {
-struct DrillState;
-}
-
 namespace notara::midi {
 
 class MidiDevices;
@@ -25,8 +21,7 @@ class UsbHotPlug final : public QObject {
     Q_OBJECT
 public:
     // Without a source nothing is watched; the retry timer still exists.
-    UsbHotPlug(UsbEventSource* source, MidiDevices& devices, drill::DrillState& state, ErrorReporter report,
-               QObject* parent = nullptr);
+    UsbHotPlug(UsbEventSource* source, MidiDevices& devices, ErrorReporter report, QObject* parent = nullptr);
     ~UsbHotPlug() override;
 
     UsbWatcher* watcher() const { return m_watcher.get(); }
@@ -43,7 +38,6 @@ public:
 
 private:
     MidiDevices& m_devices;
-    drill::DrillState& m_state;
     ErrorReporter m_report;
     std::unique_ptr<UsbWatcher> m_watcher;
     QTimer* m_retry = nullptr;

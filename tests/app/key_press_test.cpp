@@ -5,6 +5,7 @@
 #include "drill/NotePictures.h"
 #include "drill/Pitch.h"
 #include "keyboard/PianoKey.h"
+#include "midi/MidiDevices.h"
 #include "midi/MidiInputPort.h"
 #include "midi/MidiOutputPort.h"
 #include "support/FakePlatform.h"
@@ -125,7 +126,7 @@ TEST(KeyPress, RightClickDoesNothing)
 TEST(KeyPress, ClosedPortShowsTheKeyAndSendsNothing)
 {
     KeyRig rig(false);
-    ASSERT_FALSE(rig.form->state().midiOutputOpen);
+    ASSERT_FALSE(rig.form->midiDevices().outputOpen());
     QWindow* window = rig.form->windowHandle();
     const QPoint at = rig.centreOf(60);
     QTest::mouseMove(window, at);

@@ -10,6 +10,7 @@
 #include "drill/Pitch.h"
 #include "drill/PracticeRun.h"
 #include "keyboard/PianoKey.h"
+#include "midi/MidiDevices.h"
 #include "support/FakePlatform.h"
 
 #include <QApplication>
@@ -157,7 +158,7 @@ struct LongRunRig {
 TEST(LongRun, AThousandRunsLeaveTheWindowAsTheFirstDid)
 {
     LongRunRig rig;
-    ASSERT_TRUE(rig.state().midiOutputOpen);
+    ASSERT_TRUE(rig.form->midiDevices().outputOpen());
     const int outputOpensAtStart = rig.midi.outputOpens;
     const int outputClosesAtStart = rig.midi.closeOutputCalls;
     const int inputOpensAtStart = rig.midi.inputOpens;
@@ -191,7 +192,7 @@ TEST(LongRun, AThousandRunsLeaveTheWindowAsTheFirstDid)
         EXPECT_FALSE(timer->isActive()) << timer->objectName().toStdString() << " still runs";
 
     // Still the one output port opened at start-up, and no other port.
-    EXPECT_TRUE(rig.state().midiOutputOpen);
+    EXPECT_TRUE(rig.form->midiDevices().outputOpen());
     EXPECT_TRUE(rig.midi.outputOpen);
     EXPECT_EQ(rig.midi.outputOpens, outputOpensAtStart);
     EXPECT_EQ(rig.midi.closeOutputCalls, outputClosesAtStart);

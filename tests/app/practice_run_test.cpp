@@ -4,6 +4,8 @@
 #include "drill/NotePictures.h"
 #include "drill/Pitch.h"
 #include "keyboard/PianoKey.h"
+#include "midi/MidiDevices.h"
+#include "midi/MidiKeyboardInput.h"
 #include "support/FakePlatform.h"
 
 #include <QAction>
@@ -17,10 +19,12 @@ using Bytes = notara::testing::FakeMidiBackend::Bytes;
 
 namespace {
 
-// A main window with an open output that records every byte it is sent.
+// A main window with an open output that records every byte it is sent,
+// and the MIDI keyboards it is given.
 struct RunRig {
-    RunRig()
+    explicit RunRig(const QStringList& inputs = {})
     {
+        fake.midi.inputs = inputs;
         fake.midi.outputs = {"Synth"};
         form = std::make_unique<MainWindow>(fake.platform);
         fake.midi.sent.clear();
@@ -32,6 +36,12 @@ struct RunRig {
     const notara::drill::DrillState& state() { return form->state(); }
     void click(int note) { form->pianoKeyboard().onKeyClicked(form->pianoKeyboard().key(note)); }
     int wrongNote() { return state().targetNote == 60 ? 61 : 60; }
+    // Messages from the MIDI keyboard, as its driver hands them over.
+    void playOnMidiKeyboard(const std::vector<Bytes>& messages)
+    {
+        fake.midi.injectFromDriverThread(messages);
+        form->midiDevices().readInput();
+    }
 
     // What a learner sees and what runs, in one line.
     QString summary()
@@ -266,6 +276,46 @@ TEST(PracticeRun, IdleClickShowsTheKeysNameAndCountsNothing)
     EXPECT_EQ(staff->picture(), staffBefore);
     EXPECT_EQ(rig.state().rightCount + rig.state().wrongCount, 0);
     EXPECT_TRUE(rig.form->findChild<QWidget*>(QStringLiteral("answerMark"))->isHidden());
+}
+
+// A MIDI keyboard's key is drawn and passed on at any time, but only a run
+// takes it as an answer: outside one it does not show the note's name.
+TEST(PracticeRun, AMidiKeyboardAnswersOnlyDuringARun)
+{
+    for (const bool practising : {false, true}) {
+        SCOPED_TRACE(practising ? "during a run" : "idle");
+        RunRig rig({QStringLiteral("Keyboard")});
+        auto* name = rig.form->findChild<notara::drill::PictureBox*>(QStringLiteral("namePicture"));
+        if (practising) {
+            rig.form->practiceRun().start();
+            rig.form->practiceRun().onAdvance();
+        }
+        const QImage nameBefore = name->picture();
+        const auto note = static_cast<std::uint8_t>(rig.wrongNote());
+        rig.fake.midi.sent.clear();
+        rig.playOnMidiKeyboard({{0x90, note, 0x7F}});
+        EXPECT_EQ(rig.form->pianoKeyboard().key(note)->imageNormal(), pressedSkin(rig.state(), note));
+        EXPECT_EQ(rig.fake.midi.sent, (std::vector<Bytes>{{0x90, note, 0x7F}})) << "passed on, not sounded again";
+        EXPECT_EQ(rig.state().answeredNote, practising ? note : 0);
+        EXPECT_EQ(rig.form->findChild<QWidget*>(QStringLiteral("answerMark"))->isHidden(), !practising);
+        EXPECT_EQ(name->picture(), nameBefore);
+    }
+}
+
+// A stop resets the run, and with it the notes a velocity-127 keyboard holds:
+// its All Notes Off then lifts nothing, and the key waits for its Note Off.
+TEST(PracticeRun, AResetForgetsTheMidiKeyboardsHeldNotes)
+{
+    RunRig rig({QStringLiteral("Keyboard")});
+    rig.playOnMidiKeyboard({{0x90, 0x3C, 0x7F}});
+    ASSERT_EQ(rig.form->midiDevices().keyboardInput()->heldNotes()[0], 60);
+    rig.form->practiceRun().start();
+    rig.form->practiceRun().stop();
+    EXPECT_EQ(rig.form->midiDevices().keyboardInput()->heldNotes(), (std::array<int, 16>{}));
+    rig.playOnMidiKeyboard({{0xB0, 0x7B, 0x00}});
+    EXPECT_EQ(rig.form->pianoKeyboard().key(60)->imageNormal(), pressedSkin(rig.state(), 60));
+    rig.playOnMidiKeyboard({{0x80, 0x3C, 0x40}});
+    EXPECT_EQ(rig.form->pianoKeyboard().key(60)->imageNormal(), restSkin(rig.state(), 60));
 }
 
 TEST(PracticeRun, StartButtonStopsARunStartedFromTheMenu)

@@ -1,7 +1,6 @@
 #include "app/Dialogs.h"
 #include "app/UpdateFlow.h"
 #include "app/UpdateNotice.h"
-#include "drill/DrillState.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -360,10 +359,10 @@ TEST_F(UpdateNotice, TheToolDeliversTheNoticeToTheWindow)
 #ifndef NOTARA_UPDATE_NOTICE_TOOL
     GTEST_SKIP() << "the update-notice tool's path is not configured";
 #else
-    notara::drill::DrillState state;
-    state.updateRequested = true;
     RecordingDialogs dialogs;
-    UpdateNoticeServer server([&] { notara::app::answerUpdateDone(state, dialogs); }, options());
+    notara::app::UpdateFlow flow(dialogs);
+    flow.request([] {});
+    UpdateNoticeServer server([&] { flow.answerDone(); }, options());
     ASSERT_TRUE(server.listen());
 
     struct ToolCase {
@@ -387,7 +386,7 @@ TEST_F(UpdateNotice, TheToolDeliversTheNoticeToTheWindow)
     }
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("更新完成，已经是最新版本了！"));
-    EXPECT_FALSE(state.updateRequested);
+    EXPECT_FALSE(flow.isRequested());
 #endif
 }
 
@@ -396,20 +395,14 @@ namespace {
 // Notes whether the request still stood while each box was open.
 class ProbeDialogs final : public notara::app::Dialogs {
 public:
-    explicit ProbeDialogs(const notara::drill::DrillState& state)
-        : m_state(state)
-    {
-    }
     void show(QWidget*, const QString&, const QString& text, DialogIcon) override
     {
         shown.append(text);
-        requestedWhileShown.push_back(m_state.updateRequested);
+        requestedWhileShown.push_back(flow && flow->isRequested());
     }
+    const notara::app::UpdateFlow* flow = nullptr;
     QStringList shown;
     std::vector<bool> requestedWhileShown;
-
-private:
-    const notara::drill::DrillState& m_state;
 };
 
 } // namespace
@@ -437,15 +430,15 @@ TEST(UpdateFlow, RequestsRunningChecksAndNotices)
 
     for (const FlowCase& c : cases) {
         SCOPED_TRACE(std::string(c.steps) + (c.updateRunning ? " while running" : ""));
-        notara::drill::DrillState state;
-        state.updateRunning = c.updateRunning;
         RecordingDialogs dialogs;
+        notara::app::UpdateFlow flow(dialogs);
+        flow.setRunning(c.updateRunning);
         int checks = 0;
         for (const char* step = c.steps; *step; ++step) {
             if (*step == 'R')
-                notara::app::requestUpdateCheck(state, dialogs, [&] { ++checks; });
+                flow.request([&] { ++checks; });
             else
-                EXPECT_EQ(notara::app::answerUpdateDone(state, dialogs), 1);
+                EXPECT_EQ(flow.answerDone(), 1);
         }
         QStringList shown;
         for (const RecordingDialogs::Shown& s : dialogs.shown) {
@@ -454,16 +447,17 @@ TEST(UpdateFlow, RequestsRunningChecksAndNotices)
         }
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(checks, c.checksStarted);
-        EXPECT_EQ(state.updateRequested, c.requestedAfter);
-        EXPECT_EQ(state.updateRunning, c.updateRunning);
+        EXPECT_EQ(flow.isRequested(), c.requestedAfter);
+        EXPECT_EQ(flow.isRunning(), c.updateRunning);
     }
 
     // The request is cleared only once the learner has closed the box.
-    notara::drill::DrillState state;
-    ProbeDialogs probe(state);
-    notara::app::requestUpdateCheck(state, probe, [] {});
-    EXPECT_EQ(notara::app::answerUpdateDone(state, probe), 1);
+    ProbeDialogs probe;
+    notara::app::UpdateFlow flow(probe);
+    probe.flow = &flow;
+    flow.request([] {});
+    EXPECT_EQ(flow.answerDone(), 1);
     EXPECT_EQ(probe.shown, QStringList {done});
     EXPECT_EQ(probe.requestedWhileShown, std::vector<bool> {true});
-    EXPECT_FALSE(state.updateRequested);
+    EXPECT_FALSE(flow.isRequested());
 }

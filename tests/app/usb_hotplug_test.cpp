@@ -70,8 +70,7 @@ struct UsbRig {
                                    : status == MidiConnection::removedText()    ? "removed"
                                    : status == MidiConnection::noKeyboardText() ? "no keyboard"
                                                                                 : status;
-        const bool outputOpen = form->midiDevices().outputPort().isOpen();
-        const QString output = outputOpen != form->state().midiOutputOpen ? "mixed" : outputOpen ? "open" : "closed";
+        const QString output = form->midiDevices().outputOpen() ? "open" : "closed";
         const bool restarted = wasActive && timer()->isActive() && timer()->remainingTime() > remainingBefore;
         return QStringLiteral("timer %1 | input %2 | output %3 | status %4 | boxes %5")
             .arg(timer()->isActive() ? QStringLiteral("on %1%2").arg(timer()->interval()).arg(restarted ? " restarted" : "")

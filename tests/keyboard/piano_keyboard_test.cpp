@@ -30,7 +30,6 @@ struct Rig {
         backend.outputs = {QStringLiteral("Synth")};
         output.setDeviceId(0);
         output.open();
-        state.midiOutputOpen = true;
         piano.createSkins(&area);
         piano.createKeys(&area);
         piano.setJudge([this](int note, notara::drill::AnswerInput input) { judged.emplace_back(note, input); });
@@ -58,10 +57,22 @@ TEST(PianoKeyboard, APressSoundsItsNoteAndAReleaseSilencesIt)
 TEST(PianoKeyboard, AKeyFromTheMidiKeyboardIsDrawnButNotSentBack)
 {
     Rig rig;
-    rig.state.fromMidiInput = true;
-    rig.piano.pressKey(64);
+    rig.piano.showPressed(64);
     EXPECT_TRUE(rig.drawnDown(64));
+    rig.piano.showReleased(64);
+    EXPECT_FALSE(rig.drawnDown(64));
     EXPECT_TRUE(rig.backend.sent.empty());
+}
+
+TEST(PianoKeyboard, AClosedOutputDrawsThePressAndSendsNothing)
+{
+    Rig rig;
+    rig.output.close();
+    rig.piano.pressKey(60);
+    EXPECT_TRUE(rig.drawnDown(60));
+    rig.piano.releaseKey(60);
+    EXPECT_TRUE(rig.backend.sent.empty());
+    EXPECT_TRUE(rig.errors.isEmpty());
 }
 
 TEST(PianoKeyboard, ClicksAndMidiAnswersAreJudgedOnlyForKeysItHasWithTheirSource)
@@ -69,9 +80,9 @@ TEST(PianoKeyboard, ClicksAndMidiAnswersAreJudgedOnlyForKeysItHasWithTheirSource
     using notara::drill::AnswerInput;
     Rig rig;
     rig.piano.onKeyClicked(rig.piano.key(50));
-    rig.piano.judgeKey(96);
-    rig.piano.judgeKey(97);
-    rig.piano.judgeKey(35);
+    rig.piano.midiKeyPressed(96);
+    rig.piano.midiKeyPressed(97);
+    rig.piano.midiKeyPressed(35);
     const std::vector<std::pair<int, AnswerInput>> expected{{50, AnswerInput::Mouse}, {96, AnswerInput::Midi}};
     EXPECT_EQ(rig.judged, expected);
 }
@@ -90,6 +101,10 @@ TEST(PianoKeyboard, EveryPressFirstRunsTheHookThatSendsHeldBackReleases)
     EXPECT_TRUE(sentBeforeHook.empty()) << "the hook runs before the press sounds";
     rig.piano.releaseKey(48);
     EXPECT_EQ(hooks, 1) << "releases do not run it";
+    rig.piano.showPressed(50);
+    EXPECT_EQ(hooks, 2) << "nor is a MIDI keyboard's press any different";
+    rig.piano.showReleased(50);
+    EXPECT_EQ(hooks, 2);
 }
 
 TEST(PianoKeyboard, TheStripSlidesByAskingTheWindowForHeights)

@@ -1,4 +1,3 @@
-#include "drill/DrillState.h"
 #include "midi/MidiConnection.h"
 #include "midi/MidiInputPort.h"
 #include "midi/MidiOutputPort.h"
@@ -22,11 +21,10 @@ struct RecordingView final : MidiConnectionView {
 
 struct Rig {
     FakeMidiBackend backend;
-    notara::drill::DrillState state;
     MidiInputPort input{backend};
     MidiOutputPort output{backend};
     RecordingView view;
-    MidiConnection connection{state, input, output, view};
+    MidiConnection connection{input, output, view};
 
     void startUp()
     {
@@ -65,9 +63,9 @@ TEST_P(ConnectAtStartUp, ChoosesOpensAndTells)
     EXPECT_EQ(rig.connection.inputs().names, c.inputs);
     EXPECT_EQ(rig.connection.outputs().names, c.outputs);
     EXPECT_EQ(rig.connection.outputs().selected, c.chosenOutput);
-    EXPECT_EQ(rig.state.midiInputPresent, !c.inputs.isEmpty());
+    EXPECT_EQ(rig.connection.inputPresent(), !c.inputs.isEmpty());
     EXPECT_EQ(rig.view.status, c.status);
-    EXPECT_EQ(rig.state.midiOutputOpen, c.outputOpen);
+    EXPECT_EQ(rig.connection.outputOpen(), c.outputOpen);
     EXPECT_EQ(rig.output.isOpen(), c.outputOpen);
     EXPECT_EQ(rig.view.openFailedBoxes, c.openFailedBoxes);
     EXPECT_EQ(rig.backend.openedInput, c.openedInput);
@@ -113,9 +111,9 @@ TEST(MidiConnection, DisconnectClosesBothAndTellsOnlyWhenTheOutputWasOpen)
     rig.backend.inputs = {"Keys"};
     rig.backend.outputs = {"Synth"};
     rig.startUp();
-    ASSERT_TRUE(rig.state.midiOutputOpen);
+    ASSERT_TRUE(rig.connection.outputOpen());
     rig.connection.disconnectDevices();
-    EXPECT_FALSE(rig.state.midiOutputOpen);
+    EXPECT_FALSE(rig.connection.outputOpen());
     EXPECT_FALSE(rig.output.isOpen());
     EXPECT_FALSE(rig.input.isOpen());
     EXPECT_EQ(rig.view.status, MidiConnection::removedText());
@@ -137,7 +135,7 @@ TEST(MidiConnection, ReconnectAfterARemovalOpensAgain)
     rig.startUp();
     rig.connection.disconnectDevices();
     rig.startUp();
-    EXPECT_TRUE(rig.state.midiOutputOpen);
+    EXPECT_TRUE(rig.connection.outputOpen());
     EXPECT_TRUE(rig.input.isOpen());
     EXPECT_EQ(rig.view.status, MidiConnection::connectedText());
 }
@@ -186,7 +184,7 @@ TEST(MidiConnection, TheKeyboardIsTheFirstInputThatIsADevice)
         // Every input is still listed, in order.
         EXPECT_EQ(rig.connection.inputs().names, c.inputs);
         EXPECT_EQ(rig.connection.inputs().selected, c.chosen);
-        EXPECT_EQ(rig.state.midiInputPresent, c.chosen >= 0);
+        EXPECT_EQ(rig.connection.inputPresent(), c.chosen >= 0);
         EXPECT_EQ(rig.backend.openedInput, c.chosen >= 0 ? c.chosen : -2);
         EXPECT_EQ(rig.input.isOpen(), c.chosen >= 0);
         EXPECT_EQ(rig.view.status, c.chosen >= 0 ? MidiConnection::connectedText() : MidiConnection::noKeyboardText());
@@ -201,7 +199,7 @@ TEST(MidiConnection, AReconnectKeepsTheOutputInUseOpen)
     Rig rig;
     rig.backend.outputs = {QStringLiteral("Synth")};
     rig.startUp();
-    ASSERT_TRUE(rig.state.midiOutputOpen);
+    ASSERT_TRUE(rig.connection.outputOpen());
     const auto opensAndCloses = [&] {
         return std::make_pair(rig.backend.openOutputCalls, rig.backend.closeOutputCalls);
     };
@@ -213,7 +211,7 @@ TEST(MidiConnection, AReconnectKeepsTheOutputInUseOpen)
     rig.backend.inputs = {QStringLiteral("Keys")};
     rig.startUp();
     EXPECT_EQ(opensAndCloses(), std::make_pair(1, 0));
-    EXPECT_TRUE(rig.state.midiOutputOpen);
+    EXPECT_TRUE(rig.connection.outputOpen());
     EXPECT_TRUE(rig.output.isOpen());
     EXPECT_TRUE(rig.input.isOpen());
     EXPECT_EQ(rig.view.status, MidiConnection::connectedText());
@@ -230,7 +228,7 @@ TEST(MidiConnection, AReconnectKeepsTheOutputInUseOpen)
     rig.connection.disconnectDevices();
     rig.startUp();
     EXPECT_EQ(opensAndCloses(), std::make_pair(3, 2));
-    EXPECT_TRUE(rig.state.midiOutputOpen);
+    EXPECT_TRUE(rig.connection.outputOpen());
 }
 
 TEST(MidiConnection, AnOutputThatFailedIsTriedAgainAtTheNextReconnect)
@@ -243,6 +241,6 @@ TEST(MidiConnection, AnOutputThatFailedIsTriedAgainAtTheNextReconnect)
     EXPECT_EQ(rig.view.openFailedBoxes, 2);
     rig.backend.outputOpens = true;
     rig.startUp();
-    EXPECT_TRUE(rig.state.midiOutputOpen);
+    EXPECT_TRUE(rig.connection.outputOpen());
     EXPECT_EQ(rig.view.openFailedBoxes, 2);
 }

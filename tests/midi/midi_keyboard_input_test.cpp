@@ -1,5 +1,4 @@
 #include "core/Error.h"
-#include "drill/DrillState.h"
 #include "midi/MidiKeyboardInput.h"
 #include "midi/MidiInputPort.h"
 #include "midi/MidiOutputPort.h"
@@ -14,12 +13,9 @@ using Bytes = FakeMidiBackend::Bytes;
 namespace {
 
 struct RecordingTarget final : MidiKeyTarget {
-    explicit RecordingTarget(notara::drill::DrillState& state) : state(state) { }
-    void pressKey(int note) override { log.push_back(QStringLiteral("press %1%2").arg(note).arg(flag())); }
-    void releaseKey(int note) override { log.push_back(QStringLiteral("release %1%2").arg(note).arg(flag())); }
-    void judgeKey(int note) override { log.push_back(QStringLiteral("judge %1%2").arg(note).arg(flag())); }
-    QString flag() const { return state.fromMidiInput ? QStringLiteral(" (replay)") : QString(); }
-    notara::drill::DrillState& state;
+    void showPressed(int note) override { log.push_back(QStringLiteral("showPressed %1").arg(note)); }
+    void showReleased(int note) override { log.push_back(QStringLiteral("showReleased %1").arg(note)); }
+    void midiKeyPressed(int note) override { log.push_back(QStringLiteral("midiKeyPressed %1").arg(note)); }
     QStringList log;
 };
 
@@ -41,17 +37,15 @@ struct Rig {
         }
     }
     FakeMidiBackend backend;
-    notara::drill::DrillState state;
     MidiOutputPort output{backend};
-    RecordingTarget target{state};
-    MidiKeyboardInput input{state, output, target};
+    RecordingTarget target;
+    MidiKeyboardInput input{output, target};
 };
 
 } // namespace
 
 struct InputCase {
     const char* name;
-    bool practising;
     std::vector<Bytes> messages;
     QStringList log;
 };
@@ -62,84 +56,97 @@ TEST_P(MidiKeyboardRules, KeysMoveAndEveryMessageIsPassedOn)
 {
     const InputCase& c = GetParam();
     Rig rig;
-    rig.state.practising = c.practising;
     rig.feed(c.messages);
     EXPECT_EQ(rig.target.log, c.log);
     EXPECT_EQ(rig.backend.sent, c.messages) << "passed on unchanged, in order";
-    EXPECT_FALSE(rig.state.fromMidiInput);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, MidiKeyboardRules,
     ::testing::Values(
-        InputCase{"pressThenAllNotesOff", false, {{0x90, 0x3C, 0x7F}, {0xB0, 0x7B, 0x00}},
-                  {"press 60 (replay)", "release 60 (replay)"}},
+        InputCase{"pressThenAllNotesOff", {{0x90, 0x3C, 0x7F}, {0xB0, 0x7B, 0x00}},
+                  {"showPressed 60", "midiKeyPressed 60", "showReleased 60"}},
         // An ordinary velocity-sensitive keyboard: any Note On presses, its
         // Note Off or a Note On with velocity 0 releases that same key.
-        InputCase{"velocity100", false, {{0x90, 0x3C, 0x64}}, {"press 60 (replay)"}},
-        InputCase{"velocityOne", true, {{0x92, 0x3C, 0x01}}, {"press 60 (replay)", "judge 60"}},
-        InputCase{"noteOffReleases", false, {{0x90, 0x3C, 0x7F}, {0x80, 0x3C, 0x40}},
-                  {"press 60 (replay)", "release 60 (replay)"}},
-        InputCase{"velocityZeroReleases", false, {{0x90, 0x3C, 0x50}, {0x90, 0x3C, 0x00}},
-                  {"press 60 (replay)", "release 60 (replay)"}},
-        InputCase{"chordReleasedInAnotherOrder", true,
+        InputCase{"velocity100", {{0x90, 0x3C, 0x64}}, {"showPressed 60", "midiKeyPressed 60"}},
+        InputCase{"velocityOne", {{0x92, 0x3C, 0x01}}, {"showPressed 60", "midiKeyPressed 60"}},
+        InputCase{"noteOffReleases", {{0x90, 0x3C, 0x7F}, {0x80, 0x3C, 0x40}},
+                  {"showPressed 60", "midiKeyPressed 60", "showReleased 60"}},
+        InputCase{"velocityZeroReleases", {{0x90, 0x3C, 0x50}, {0x90, 0x3C, 0x00}},
+                  {"showPressed 60", "midiKeyPressed 60", "showReleased 60"}},
+        InputCase{"chordReleasedInAnotherOrder",
                   {{0x90, 0x3C, 0x50}, {0x90, 0x40, 0x48}, {0x90, 0x43, 0x40},
                    {0x80, 0x40, 0x00}, {0x80, 0x3C, 0x00}, {0x80, 0x43, 0x00}},
-                  {"press 60 (replay)", "judge 60", "press 64 (replay)", "judge 64", "press 67 (replay)", "judge 67",
-                   "release 64 (replay)", "release 60 (replay)", "release 67 (replay)"}},
-        InputCase{"overlappingNotes", false,
+                  {"showPressed 60", "midiKeyPressed 60", "showPressed 64", "midiKeyPressed 64", "showPressed 67",
+                   "midiKeyPressed 67", "showReleased 64", "showReleased 60", "showReleased 67"}},
+        InputCase{"overlappingNotes",
                   {{0x90, 0x3C, 0x50}, {0x90, 0x3E, 0x50}, {0x80, 0x3C, 0x00}, {0x90, 0x40, 0x50},
                    {0x80, 0x3E, 0x00}, {0x80, 0x40, 0x00}},
-                  {"press 60 (replay)", "press 62 (replay)", "release 60 (replay)", "press 64 (replay)",
-                   "release 62 (replay)", "release 64 (replay)"}},
-        InputCase{"noteOffOfAKeyNoPressDrewIsIgnored", false, {{0x80, 0x3C, 0x40}, {0x90, 0x3C, 0x00}}, {}},
-        InputCase{"noteOffOutsideTheKeyboard", false, {{0x90, 0x1E, 0x50}, {0x80, 0x1E, 0x00}}, {}},
-        InputCase{"allNotesOffAfterTheNoteOffLiftsNothingTwice", false,
+                  {"showPressed 60", "midiKeyPressed 60", "showPressed 62", "midiKeyPressed 62", "showReleased 60",
+                   "showPressed 64", "midiKeyPressed 64", "showReleased 62", "showReleased 64"}},
+        InputCase{"noteOffOfAKeyNoPressDrewIsIgnored", {{0x80, 0x3C, 0x40}, {0x90, 0x3C, 0x00}}, {}},
+        InputCase{"noteOffOutsideTheKeyboard", {{0x90, 0x1E, 0x50}, {0x80, 0x1E, 0x00}}, {}},
+        InputCase{"allNotesOffAfterTheNoteOffLiftsNothingTwice",
                   {{0x90, 0x3C, 0x7F}, {0x80, 0x3C, 0x40}, {0xB0, 0x7B, 0x00}, {0x90, 0x3E, 0x7F}, {0xB0, 0x7B, 0x00}},
-                  {"press 60 (replay)", "release 60 (replay)", "press 62 (replay)", "release 62 (replay)"}},
-        InputCase{"noteOffAfterAllNotesOffLiftsNothingTwice", false,
+                  {"showPressed 60", "midiKeyPressed 60", "showReleased 60", "showPressed 62", "midiKeyPressed 62",
+                   "showReleased 62"}},
+        InputCase{"noteOffAfterAllNotesOffLiftsNothingTwice",
                   {{0x90, 0x3C, 0x7F}, {0xB0, 0x7B, 0x00}, {0x80, 0x3C, 0x40}},
-                  {"press 60 (replay)", "release 60 (replay)"}},
-        InputCase{"outsideTheKeyboard", false, {{0x90, 0x1E, 0x7F}, {0x90, 0x61, 0x7F}}, {}},
-        InputCase{"edgesOfTheKeyboard", false, {{0x90, 36, 0x7F}, {0x90, 96, 0x7F}},
-                  {"press 36 (replay)", "press 96 (replay)"}},
+                  {"showPressed 60", "midiKeyPressed 60", "showReleased 60"}},
+        InputCase{"outsideTheKeyboard", {{0x90, 0x1E, 0x7F}, {0x90, 0x61, 0x7F}}, {}},
+        InputCase{"edgesOfTheKeyboard", {{0x90, 36, 0x7F}, {0x90, 96, 0x7F}},
+                  {"showPressed 36", "midiKeyPressed 36", "showPressed 96", "midiKeyPressed 96"}},
         // Only a Note On presses: none of these is the learner's answer.
-        InputCase{"sustainPedal", true, {{0xB0, 0x40, 0x7F}}, {}},
-        InputCase{"noteOffVelocity127", true, {{0x80, 0x40, 0x7F}}, {}},
-        InputCase{"polyAftertouch", true, {{0xA0, 0x40, 0x7F}}, {}},
-        InputCase{"pitchBend", true, {{0xE0, 0x40, 0x7F}}, {}},
-        InputCase{"allNotesOffNeedsAControlChange", false, {{0x90, 0x3C, 0x7F}, {0x90, 0x7B, 0x00}},
-                  {"press 60 (replay)"}},
-        InputCase{"twoPressesOneRelease", false, {{0x90, 0x3C, 0x7F}, {0x90, 0x3E, 0x7F}, {0xB0, 0x7B, 0x00}},
-                  {"press 60 (replay)", "press 62 (replay)", "release 62 (replay)"}},
-        InputCase{"releaseOnAnEmptySlotMovesTheSlot", false,
+        InputCase{"sustainPedal", {{0xB0, 0x40, 0x7F}}, {}},
+        InputCase{"noteOffVelocity127", {{0x80, 0x40, 0x7F}}, {}},
+        InputCase{"polyAftertouch", {{0xA0, 0x40, 0x7F}}, {}},
+        InputCase{"pitchBend", {{0xE0, 0x40, 0x7F}}, {}},
+        InputCase{"allNotesOffNeedsAControlChange", {{0x90, 0x3C, 0x7F}, {0x90, 0x7B, 0x00}},
+                  {"showPressed 60", "midiKeyPressed 60"}},
+        InputCase{"twoPressesOneRelease", {{0x90, 0x3C, 0x7F}, {0x90, 0x3E, 0x7F}, {0xB0, 0x7B, 0x00}},
+                  {"showPressed 60", "midiKeyPressed 60", "showPressed 62", "midiKeyPressed 62", "showReleased 62"}},
+        InputCase{"releaseOnAnEmptySlotMovesTheSlot",
                   {{0xB5, 0x7B, 0x00}, {0x90, 0x3C, 0x7F}, {0xB0, 0x7B, 0x00}, {0xB5, 0x7B, 0x00}},
-                  {"press 60 (replay)", "release 60 (replay)"}},
-        InputCase{"channelThreeAfterStartUp", false,
+                  {"showPressed 60", "midiKeyPressed 60", "showReleased 60"}},
+        InputCase{"channelThreeAfterStartUp",
                   {{0x93, 0x3C, 0x7F}, {0xB3, 0x7B, 0x00}, {0x93, 0x3E, 0x7F}, {0xB3, 0x7B, 0x00}},
-                  {"press 60 (replay)", "press 62 (replay)", "release 62 (replay)"}},
-        InputCase{"judgedDuringARun", true, {{0x90, 0x3C, 0x7F}, {0xB0, 0x7B, 0x00}, {0x90, 0x3E, 0x7F}},
-                  {"press 60 (replay)", "judge 60", "release 60 (replay)", "press 62 (replay)", "judge 62"}},
-        InputCase{"notJudgedWhenIdle", false, {{0x90, 0x3C, 0x7F}}, {"press 60 (replay)"}}),
+                  {"showPressed 60", "midiKeyPressed 60", "showPressed 62", "midiKeyPressed 62", "showReleased 62"}},
+        // Each press is told after it is drawn, during a run or not: the
+        // drill decides whether it answers.
+        InputCase{"everyPressIsToldAfterItIsDrawn", {{0x90, 0x3C, 0x7F}, {0xB0, 0x7B, 0x00}, {0x90, 0x3E, 0x7F}},
+                  {"showPressed 60", "midiKeyPressed 60", "showReleased 60", "showPressed 62", "midiKeyPressed 62"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MidiKeyboardInput, ReleaseOnAnEmptySlotOnlyMovesTheSlot)
 {
     Rig rig;
     rig.feed({{0xB5, 0x7B, 0x00}});
-    EXPECT_EQ(rig.state.heldSlot, 5);
+    EXPECT_EQ(rig.input.heldSlot(), 5);
     rig.feed({{0x90, 0x3C, 0x7F}});
-    EXPECT_EQ(rig.state.heldNotes[5], 60);
-    EXPECT_EQ(rig.state.heldNotes[0], 0);
+    EXPECT_EQ(rig.input.heldNotes()[5], 60);
+    EXPECT_EQ(rig.input.heldNotes()[0], 0);
 }
 
-TEST(MidiKeyboardInput, ClosedOutputStillMovesAndJudgesKeys)
+TEST(MidiKeyboardInput, ClearingTheHeldNotesLeavesAllNotesOffNothingToLift)
+{
+    Rig rig;
+    rig.feed({{0xB5, 0x7B, 0x00}, {0x90, 0x3C, 0x7F}});
+    rig.input.clearHeldNotes();
+    EXPECT_EQ(rig.input.heldSlot(), 0);
+    EXPECT_EQ(rig.input.heldNotes(), (std::array<int, 16>{}));
+    rig.target.log.clear();
+    rig.feed({{0xB5, 0x7B, 0x00}});
+    EXPECT_TRUE(rig.target.log.isEmpty()) << "the key stays down until its own Note Off";
+    rig.feed({{0x80, 0x3C, 0x40}});
+    EXPECT_EQ(rig.target.log, QStringList({"showReleased 60"}));
+}
+
+TEST(MidiKeyboardInput, ClosedOutputStillMovesAndTellsKeys)
 {
     Rig rig;
     rig.output.close();
-    rig.state.practising = true;
     rig.feed({{0x90, 0x3C, 0x7F}, {0xB0, 0x7B, 0x00}});
-    EXPECT_EQ(rig.target.log, QStringList({"press 60 (replay)", "judge 60", "release 60 (replay)"}));
+    EXPECT_EQ(rig.target.log, QStringList({"showPressed 60", "midiKeyPressed 60", "showReleased 60"}));
     EXPECT_TRUE(rig.backend.sent.empty());
 }
 
@@ -148,7 +155,7 @@ TEST(MidiKeyboardInput, FailingSendIsDropped)
     Rig rig;
     rig.backend.sendThrows = true;
     EXPECT_NO_THROW(rig.feed({{0x90, 0x3C, 0x7F}}));
-    EXPECT_EQ(rig.target.log, QStringList({"press 60 (replay)"}));
+    EXPECT_EQ(rig.target.log, QStringList({"showPressed 60", "midiKeyPressed 60"}));
 }
 
 TEST(MidiKeyboardInput, SystemExclusiveGoesOutAsOneLongMessage)
@@ -166,25 +173,23 @@ TEST(MidiKeyboardInput, SystemExclusiveGoesOutAsOneLongMessage)
 TEST(MidiKeyboardInput, OtherErrorsLeaveTheHandlerAndTheEventIsNotPassedOn)
 {
     struct ThrowingTarget final : MidiKeyTarget {
-        void pressKey(int) override { throw notara::Error(QStringLiteral("Resource W0 not found")); }
-        void releaseKey(int) override { }
-        void judgeKey(int) override { }
+        void showPressed(int) override { throw notara::Error(QStringLiteral("Resource W0 not found")); }
+        void showReleased(int) override { }
+        void midiKeyPressed(int) override { }
     };
     FakeMidiBackend backend;
     backend.outputs = {"Synth"};
-    notara::drill::DrillState state;
     MidiOutputPort output(backend);
     output.setDeviceId(0);
     output.open();
     ThrowingTarget target;
-    MidiKeyboardInput input(state, output, target);
+    MidiKeyboardInput input(output, target);
     MidiEvent press;
     press.status = 0x90;
     press.data1 = 0x3C;
     press.data2 = 0x7F;
     EXPECT_THROW(input.handleEvent(press), notara::Error);
     EXPECT_TRUE(backend.sent.empty());
-    EXPECT_FALSE(state.fromMidiInput) << "the replay mark never outlives the call";
 }
 
 TEST(MidiKeyboardInput, AFloodIsTakenInBatchesSoTheWindowGetsItsTurn)

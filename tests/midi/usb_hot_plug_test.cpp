@@ -1,7 +1,6 @@
 // The hot-plug object on its own: no window, a USB bus that tells udev's
 // words, a fake MIDI service whose keyboard port appears a few ticks after the
 // device.
-#include "drill/DrillState.h"
 #include "midi/MidiDevices.h"
 #include "midi/MidiOutputPort.h"
 #include "midi/UsbEventSource.h"
@@ -27,11 +26,10 @@ public:
 
 struct Rig {
     FakeMidiBackend backend;
-    notara::drill::DrillState state;
     QStringList errors;
     Bus bus;
-    MidiDevices devices{state, backend, [this](const QString& e) { errors << e; }};
-    UsbHotPlug hotPlug{&bus, devices, state, [this](const QString& e) { errors << e; }};
+    MidiDevices devices{backend, [this](const QString& e) { errors << e; }};
+    UsbHotPlug hotPlug{&bus, devices, [this](const QString& e) { errors << e; }};
 
     Rig() { backend.outputs = {QStringLiteral("Synth")}; }
 
@@ -54,11 +52,11 @@ TEST(UsbHotPlug, RetriesUntilTheKeyboardsPortIsListedThenStops)
     ASSERT_TRUE(rig.hotPlug.retryTimer()->isActive());
     rig.hotPlug.onRetryTick();
     EXPECT_TRUE(rig.hotPlug.retryTimer()->isActive()) << "no port yet: the next tick tries again";
-    EXPECT_FALSE(rig.state.midiInputPresent);
+    EXPECT_FALSE(rig.devices.inputPresent());
 
     rig.backend.inputs = {QStringLiteral("USB Keyboard")};
     rig.hotPlug.onRetryTick();
-    EXPECT_TRUE(rig.state.midiInputPresent);
+    EXPECT_TRUE(rig.devices.inputPresent());
     EXPECT_FALSE(rig.hotPlug.retryTimer()->isActive());
     EXPECT_EQ(rig.backend.openedInput, 0);
     ASSERT_FALSE(status.isEmpty());
@@ -82,7 +80,7 @@ TEST(UsbHotPlug, TicksWaitWhileTheServiceIsBusy)
     EXPECT_EQ(rig.backend.listingCalls, listings);
     rig.backend.preparingNow = false;
     rig.hotPlug.onRetryTick();
-    EXPECT_TRUE(rig.state.midiInputPresent);
+    EXPECT_TRUE(rig.devices.inputPresent());
 }
 
 TEST(UsbHotPlug, AMidiDeviceThatGoesClosesThePorts)
