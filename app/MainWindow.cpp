@@ -95,17 +95,17 @@ void MainWindow::createSubsystems()
     m_midi = new midi::MidiDevices(*m_platform.midi, m_report, this);
     m_piano = new keyboard::PianoKeyboard(m_state, m_midi->outputPort(), m_report, this);
     m_midi->setKeyTarget(*m_piano);
-    m_panel = new drill::PracticePanel(m_client, m_state, *m_piano, this);
+    m_panel = new drill::PracticePanel(m_client, *m_piano, this);
     addHiddenDeviceList(m_client, "outputDevices", {24, 200, 145, 21});
     addHiddenDeviceList(m_client, "inputDevices", {32, 248, 145, 21});
     m_menus = new MainMenus(menuBar());
     m_timers = new drill::PracticeTimers(this);
-    m_run = std::make_unique<drill::PracticeRun>(m_state, *m_platform.random, *m_timers, *m_panel);
+    m_run = std::make_unique<drill::PracticeRun>(*m_platform.random, *m_timers, *m_panel);
     m_computerKeys = new keyboard::ComputerKeyboard(this, *m_piano, m_report, this);
     m_hotPlug = new midi::UsbHotPlug(m_platform.usb, *m_midi, m_report, this);
     m_help = new HelpActions(*m_platform.dialogs, *m_platform.links, m_report, this);
     if (!m_platform.historyPath.isEmpty()) {
-        m_recorder = new progress::RunRecorder(m_platform.historyPath, m_state, this);
+        m_recorder = new progress::RunRecorder(m_platform.historyPath, *m_run, this);
         m_run->setObserver(m_recorder);
         m_run->setTargetPicker(
             [this](drill::Chapter chapter, drill::RandomSource& random) { return m_recorder->pickTarget(chapter, random); });
@@ -161,7 +161,7 @@ void MainWindow::connectCommands()
     if (m_recorder)
         connect(m_recorder, &progress::RunRecorder::summaryChanged, this,
                 [this](const QString& text) { m_panel->showRunSummary(text); });
-    connect(m_menus, &MainMenus::chapterChosen, this, [this](drill::Chapter chapter) { m_state.chapter = chapter; });
+    connect(m_menus, &MainMenus::chapterChosen, this, [this](drill::Chapter chapter) { m_run->setChapter(chapter); });
     connect(m_menus, &MainMenus::speedChosen, this, [this](int seconds) { m_run->setSpeed(seconds); });
 }
 
@@ -212,24 +212,15 @@ void MainWindow::startUp()
     setWindowHeight(m_state.shortHeight);
     m_panel->placeScoreColumn(width());
 
-    // Start values and the counts.
-    m_state.practising = false;
-    m_state.targetNote = 0;
-    m_state.answeredNote = 0;
-    m_state.turnCount = 0;
-    m_state.rightCount = 0;
-    m_state.wrongCount = 0;
-    m_state.speedSeconds = 4;
-    m_panel->showWrongCount(m_state.wrongCount);
-    m_panel->showRightCount(m_state.rightCount);
+    // The counts, as the run starts them.
+    m_panel->showWrongCount(m_run->wrongCount());
+    m_panel->showRightCount(m_run->rightCount());
 
     runReporting(m_report, [&] { m_piano->createKeys(m_client); });
 
-    // Strip, panel, chapter and MIDI status at their start.
+    // Strip, panel and MIDI status at their start.
     m_state.keyNamesShown = false;
     m_panel->nameSlot()->hide();
-    m_state.namePanelShown = false;
-    m_state.chapter = drill::Chapter::AllNotes;
     m_panel->statusLine()->clear();
 
     if (m_platform.connectMidiAfterFirstPaint)
@@ -310,7 +301,7 @@ void MainWindow::shutDown()
     m_midi->finishPreparing();
     // Closing mid-run stops the run first, so a revealed key does not go on
     // sounding on the output after the program has gone.
-    if (m_state.practising)
+    if (m_run->isRunning())
         runReporting(m_report, [&] { m_run->stop(); });
     runReporting(m_report, [&] { m_midi->disconnectDevices(); });
     m_hotPlug->stopWatching();
@@ -320,15 +311,15 @@ void MainWindow::shutDown()
 void MainWindow::loadSettings()
 {
     const StoredSettings stored = readSettings(settingsPathFor(m_platform.executablePath));
-    m_state.speedSeconds = stored.speedSeconds;
-    m_state.chapter = stored.chapter;
-    m_menus->checkSpeed(m_state.speedSeconds);
-    m_menus->checkChapter(m_state.chapter);
+    m_run->setSpeed(stored.speedSeconds);
+    m_run->setChapter(stored.chapter);
+    m_menus->checkSpeed(m_run->speedSeconds());
+    m_menus->checkChapter(m_run->chapter());
 }
 
 void MainWindow::saveSettings()
 {
-    writeSettings(settingsPathFor(m_platform.executablePath), m_state.speedSeconds, m_state.chapter);
+    writeSettings(settingsPathFor(m_platform.executablePath), m_run->speedSeconds(), m_run->chapter());
 }
 
 void MainWindow::setRunning(bool running)

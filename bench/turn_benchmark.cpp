@@ -25,7 +25,7 @@ void BM_OneTurn(benchmark::State& state)
     form.practiceRun().start();
     for (auto _ : state) {
         form.practiceRun().onAdvance();
-        if (!form.state().practising) {
+        if (!form.practiceRun().isRunning()) {
             state.PauseTiming();
             form.practiceRun().start();
             state.ResumeTiming();

@@ -1,17 +1,15 @@
 #include "drill/NoteNamePanel.h"
 
 #include "core/Timers.h"
-#include "drill/DrillState.h"
 #include "drill/NameSlide.h"
 #include "drill/PictureBox.h"
 #include "keyboard/PictureButton.h"
 
 namespace notara::drill {
 
-NoteNamePanel::NoteNamePanel(const Controls& controls, DrillState& state, QObject* parent)
+NoteNamePanel::NoteNamePanel(const Controls& controls, QObject* parent)
     : QObject(parent)
     , m_controls(controls)
-    , m_state(state)
     , m_slide(makePreciseTimer(this, "namePanelSlideTimer", 5))
 {
     updateButtonName();
@@ -21,17 +19,17 @@ void NoteNamePanel::centrePictures()
 {
     PictureBox* staff = m_controls.staffSlot;
     PictureBox* name = m_controls.nameSlot;
-    m_state.nameHomeLeft = name->x();
-    m_state.staffHomeLeft = staff->x();
-    m_state.pictureCentreLeft = pictureCentreLeft(m_state.staffHomeLeft, m_state.nameHomeLeft, staff->width());
-    staff->move(m_state.pictureCentreLeft, staff->y());
-    name->move(m_state.pictureCentreLeft, name->y());
+    m_nameHomeLeft = name->x();
+    m_staffHomeLeft = staff->x();
+    m_centreLeft = pictureCentreLeft(m_staffHomeLeft, m_nameHomeLeft, staff->width());
+    staff->move(m_centreLeft, staff->y());
+    name->move(m_centreLeft, name->y());
 }
 
 void NoteNamePanel::toggle()
 {
-    m_state.namePanelShown = !m_state.namePanelShown;
-    m_controls.button->takeSkinFrom(m_state.namePanelShown ? *m_controls.hideSkin : *m_controls.showSkin);
+    m_shown = !m_shown;
+    m_controls.button->takeSkinFrom(m_shown ? *m_controls.hideSkin : *m_controls.showSkin);
     updateButtonName();
     enableTimer(m_slide);
 }
@@ -40,15 +38,15 @@ void NoteNamePanel::toggle()
 void NoteNamePanel::updateButtonName()
 {
     if (m_controls.button)
-        m_controls.button->setAccessibleName(m_state.namePanelShown ? tr("隐藏唱名窗口") : tr("显示唱名窗口"));
+        m_controls.button->setAccessibleName(m_shown ? tr("隐藏唱名窗口") : tr("显示唱名窗口"));
 }
 
 void NoteNamePanel::onSlideTick()
 {
     PictureBox* staff = m_controls.staffSlot;
     PictureBox* name = m_controls.nameSlot;
-    const NameSlideStep step = nameSlideStep(m_state.namePanelShown, staff->x(), name->x(), m_state.staffHomeLeft,
-                                             m_state.nameHomeLeft, m_state.pictureCentreLeft);
+    const NameSlideStep step = nameSlideStep(m_shown, staff->x(), name->x(), m_staffHomeLeft,
+                                             m_nameHomeLeft, m_centreLeft);
     if (step.stop) {
         m_slide->stop();
         if (step.hideName)

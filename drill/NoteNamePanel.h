@@ -10,7 +10,6 @@ class PictureButton;
 
 namespace notara::drill {
 
-struct DrillState;
 class PictureBox;
 
 // The panel with the note's name in numbered notation: it slides out from
@@ -27,7 +26,15 @@ public:
         const keyboard::PictureButton* hideSkin = nullptr; // and while it is open
     };
 
-    NoteNamePanel(const Controls& controls, DrillState& state, QObject* parent = nullptr);
+    explicit NoteNamePanel(const Controls& controls, QObject* parent = nullptr);
+
+    // Open, or on its way there.
+    bool isShown() const { return m_shown; }
+    // Where the slots stand with the panel open, and the left they share
+    // while it is closed; set by centrePictures().
+    int staffHomeLeft() const { return m_staffHomeLeft; }
+    int nameHomeLeft() const { return m_nameHomeLeft; }
+    int centreLeft() const { return m_centreLeft; }
 
     // Both slots share the centre while the panel is closed.
     void centrePictures();
@@ -39,8 +46,11 @@ private:
     void updateButtonName();
 
     Controls m_controls;
-    DrillState& m_state;
     QTimer* m_slide = nullptr;
+    bool m_shown = false;
+    int m_staffHomeLeft = 0;
+    int m_nameHomeLeft = 0;
+    int m_centreLeft = 0;
 };
 
 } // namespace notara::drill

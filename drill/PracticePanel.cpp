@@ -2,7 +2,6 @@
 
 #include "core/Fonts.h"
 #include "core/Resources.h"
-#include "drill/DrillState.h"
 #include "drill/NoteNamePanel.h"
 #include "drill/PictureBox.h"
 #include "keyboard/PianoKeyboard.h"
@@ -50,16 +49,15 @@ PictureButton* makeSkinHolder(QWidget* area, const char* name, const QString& sk
 
 } // namespace
 
-PracticePanel::PracticePanel(QWidget* area, DrillState& state, keyboard::PianoKeyboard& piano, QObject* parent)
+PracticePanel::PracticePanel(QWidget* area, keyboard::PianoKeyboard& piano, QObject* parent)
     : QObject(parent)
-    , m_state(state)
     , m_piano(piano)
 {
     createSlots(area);
     createButtons(area);
     createLabels(area);
     m_namePanel = new NoteNamePanel({m_staffSlot, m_nameSlot, m_namePanelButton, m_showNamesSkin, m_hideNamesSkin},
-                                    state, this);
+                                    this);
 }
 
 void PracticePanel::createSlots(QWidget* area)
@@ -149,7 +147,7 @@ void PracticePanel::placeScoreColumn(int windowWidth)
     m_rightIcon->move(windowWidth - 60, m_rightIcon->y());
     m_wrongIcon->move(windowWidth - 60, m_wrongIcon->y());
     // As wide as the space right of the open name panel allows.
-    const int left = std::max(windowWidth - 300, m_state.nameHomeLeft + m_nameSlot->width() + 10);
+    const int left = std::max(windowWidth - 300, m_namePanel->nameHomeLeft() + m_nameSlot->width() + 10);
     m_runSummary->setGeometry(left, m_runSummary->y(), windowWidth - 10 - left, m_runSummary->height());
 }
 
@@ -189,7 +187,7 @@ void PracticePanel::showWrongCount(int count) { m_wrongCount->setText(QString::n
 
 void PracticePanel::showNotePictures(const NotePicture& picture)
 {
-    drill::showNotePictures(*this, picture, m_state.namePanelShown);
+    drill::showNotePictures(*this, picture, m_namePanel->isShown());
 }
 
 void PracticePanel::showNoteName(int note)

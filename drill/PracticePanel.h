@@ -15,7 +15,6 @@ class PictureButton;
 
 namespace notara::drill {
 
-struct DrillState;
 class NoteNamePanel;
 class PictureBox;
 
@@ -25,7 +24,7 @@ class PictureBox;
 class PracticePanel final : public QObject, public PracticeView, public PictureSlots {
     Q_OBJECT
 public:
-    PracticePanel(QWidget* area, DrillState& state, keyboard::PianoKeyboard& piano, QObject* parent = nullptr);
+    PracticePanel(QWidget* area, keyboard::PianoKeyboard& piano, QObject* parent = nullptr);
 
     PictureBox* staffSlot() const { return m_staffSlot; }
     PictureBox* nameSlot() const { return m_nameSlot; }
@@ -68,7 +67,6 @@ private:
     void createLabels(QWidget* area);
     void updateStartButtonName(bool running);
 
-    DrillState& m_state;
     keyboard::PianoKeyboard& m_piano;
     PictureBox* m_staffSlot = nullptr;
     PictureBox* m_nameSlot = nullptr;

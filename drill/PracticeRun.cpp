@@ -1,6 +1,5 @@
 #include "drill/PracticeRun.h"
 
-#include "drill/DrillState.h"
 #include "drill/NotePicker.h"
 #include "drill/Pitch.h"
 #include "drill/RandomSource.h"
@@ -11,9 +10,8 @@
 
 namespace notara::drill {
 
-PracticeRun::PracticeRun(DrillState& state, RandomSource& random, DrillTimers& timers, PracticeView& view)
-    : m_state(state)
-    , m_random(random)
+PracticeRun::PracticeRun(RandomSource& random, DrillTimers& timers, PracticeView& view)
+    : m_random(random)
     , m_timers(timers)
     , m_view(view)
 {
@@ -26,12 +24,12 @@ void PracticeRun::start()
         m_observer->runStarted();
     m_timers.disableAnswerTime();
     m_timers.enableAdvance();
-    m_state.practising = true;
+    m_running = true;
 }
 
 void PracticeRun::stop()
 {
-    m_state.practising = false;
+    m_running = false;
     m_timers.disableAdvance();
     m_timers.disableAnswerTime();
     // The advance that would have released the revealed key and hidden the
@@ -46,7 +44,7 @@ void PracticeRun::stop()
         }
     }
     if (m_observer)
-        m_observer->runStopped(m_state.turnCount > TurnsPerRun);
+        m_observer->runStopped(m_turnCount > TurnsPerRun);
     reset();
     m_view.setRunning(false);
     if (failure)
@@ -56,7 +54,7 @@ void PracticeRun::stop()
 void PracticeRun::toggle()
 {
     m_random.seedFromClock();
-    if (m_state.practising) {
+    if (m_running) {
         m_view.showStartSkin();
         stop();
     } else {
@@ -68,11 +66,11 @@ void PracticeRun::toggle()
 void PracticeRun::reset()
 {
     m_view.showStartSkin();
-    m_state.targetNote = 0;
-    m_state.answeredNote = 0;
-    m_state.turnCount = 0;
-    m_state.rightCount = 0;
-    m_state.wrongCount = 0;
+    m_target = 0;
+    m_answeredNote = 0;
+    m_turnCount = 0;
+    m_rightCount = 0;
+    m_wrongCount = 0;
     if (m_onReset)
         m_onReset();
     m_view.showIdlePictures();
@@ -80,25 +78,25 @@ void PracticeRun::reset()
 
 void PracticeRun::nextTarget()
 {
-    const NotePicture target = m_pickTarget ? m_pickTarget(m_state.chapter, m_random) : pickTarget(m_state.chapter, m_random);
-    m_state.targetNote = target.note;
-    m_state.targetPicture = target;
+    const NotePicture target = m_pickTarget ? m_pickTarget(m_chapter, m_random) : pickTarget(m_chapter, m_random);
+    m_target = target.note;
+    m_targetPicture = target;
 }
 
 void PracticeRun::judge(int note, AnswerInput input)
 {
-    if (!m_state.practising) {
+    if (!m_running) {
         // Outside a run a MIDI keyboard only plays; a click shows the name.
         if (input != AnswerInput::Midi && isKeyboardNote(note))
             m_view.showNoteName(note);
         return;
     }
-    m_state.answeredNote = note;
+    m_answeredNote = note;
     if (m_observer)
         m_observer->keyAnswered(note, input);
-    const bool right = m_state.answeredNote == m_state.targetNote;
+    const bool right = m_answeredNote == m_target;
     if (right) {
-        ++m_state.rightCount;
+        ++m_rightCount;
         // The learner's own press and release of that key take over from
         // the reveal, as the advance then releases nothing.
         m_revealedNote = 0;
@@ -114,10 +112,10 @@ void PracticeRun::onAnswerTimeout()
     // A press that fails must not stall the run on this note: the timers are
     // switched all the same and the failure is reported afterwards.
     std::exception_ptr failure;
-    if (isKeyboardNote(m_state.targetNote) && m_state.targetNote != m_state.answeredNote) {
+    if (isKeyboardNote(m_target) && m_target != m_answeredNote) {
         try {
-            m_revealedNote = m_state.targetNote;
-            m_view.pressKey(m_state.targetNote);
+            m_revealedNote = m_target;
+            m_view.pressKey(m_target);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -133,34 +131,34 @@ void PracticeRun::onAdvance()
     std::exception_ptr failure;
     m_view.hideMark();
     m_revealedNote = 0;
-    if (m_observer && m_state.practising && isKeyboardNote(m_state.targetNote))
-        m_observer->turnClosed(m_state.targetNote, m_state.targetPicture, m_state.answeredNote);
-    if (isKeyboardNote(m_state.targetNote) && m_state.targetNote != m_state.answeredNote) {
+    if (m_observer && m_running && isKeyboardNote(m_target))
+        m_observer->turnClosed(m_target, m_targetPicture, m_answeredNote);
+    if (isKeyboardNote(m_target) && m_target != m_answeredNote) {
         try {
-            m_view.releaseKey(m_state.targetNote);
+            m_view.releaseKey(m_target);
         } catch (...) {
             failure = std::current_exception();
         }
-        ++m_state.wrongCount;
+        ++m_wrongCount;
     }
     m_timers.disableAdvance();
-    if (m_state.practising) {
-        m_view.showWrongCount(m_state.wrongCount);
+    if (m_running) {
+        m_view.showWrongCount(m_wrongCount);
         nextTarget();
-        m_state.answeredNote = 0;
+        m_answeredNote = 0;
         try {
-            m_view.showNotePictures(m_state.targetPicture);
+            m_view.showNotePictures(m_targetPicture);
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();
         }
-        m_view.showRightCount(m_state.rightCount);
+        m_view.showRightCount(m_rightCount);
         if (m_observer)
-            m_observer->noteShown(m_state.targetNote, m_state.targetPicture);
-        m_timers.setAnswerTime(answerTimeFor(m_state.speedSeconds));
+            m_observer->noteShown(m_target, m_targetPicture);
+        m_timers.setAnswerTime(answerTimeFor(m_speedSeconds));
         m_timers.enableAnswerTime();
-        ++m_state.turnCount;
-        if (m_state.turnCount > TurnsPerRun)
+        ++m_turnCount;
+        if (m_turnCount > TurnsPerRun)
             stop();
     }
     if (failure)
@@ -169,7 +167,7 @@ void PracticeRun::onAdvance()
 
 void PracticeRun::setSpeed(int seconds)
 {
-    m_state.speedSeconds = seconds;
+    m_speedSeconds = seconds;
 }
 
 int PracticeRun::answerTimeFor(int speedSeconds)

@@ -7,7 +7,6 @@
 
 namespace notara::drill {
 
-struct DrillState;
 class RandomSource;
 
 // The two one-shot timers that pace a turn. Enabling a timer that runs
@@ -57,11 +56,27 @@ public:
 
 // A practice run: up to 100 turns, each showing a target note, judging the
 // clicked keys and revealing the right key when the answer time runs out.
+// The run's state is its own; others read it here and are told through the
+// view and the observer.
 class PracticeRun {
 public:
     static constexpr int TurnsPerRun = 100;
 
-    PracticeRun(DrillState& state, RandomSource& random, DrillTimers& timers, PracticeView& view);
+    PracticeRun(RandomSource& random, DrillTimers& timers, PracticeView& view);
+
+    bool isRunning() const { return m_running; }
+    // The note shown and its picture; 0 before the first note of a run.
+    int target() const { return m_target; }
+    const NotePicture& targetPicture() const { return m_targetPicture; }
+    // The last key judged on this note; 0 for none.
+    int answeredNote() const { return m_answeredNote; }
+    int rightCount() const { return m_rightCount; }
+    int wrongCount() const { return m_wrongCount; }
+    int turnCount() const { return m_turnCount; }
+    int speedSeconds() const { return m_speedSeconds; }
+    // The notes that can come; a change applies from the next note drawn.
+    Chapter chapter() const { return m_chapter; }
+    void setChapter(Chapter chapter) { m_chapter = chapter; }
 
     void setObserver(RunObserver* observer) { m_observer = observer; }
     // Draws the next target for a chapter; pickTarget() unless set.
@@ -88,7 +103,6 @@ public:
     static int answerTimeFor(int speedSeconds);
 
 private:
-    DrillState& m_state;
     RandomSource& m_random;
     DrillTimers& m_timers;
     PracticeView& m_view;
@@ -98,6 +112,16 @@ private:
     // The key a time-out drew pressed and no advance or answer has released
     // yet; a stop must not leave it pressed or sounding.
     int m_revealedNote = 0;
+
+    bool m_running = false;
+    int m_target = 0;
+    NotePicture m_targetPicture;
+    int m_answeredNote = 0;
+    int m_rightCount = 0;
+    int m_wrongCount = 0;
+    int m_turnCount = 0;
+    int m_speedSeconds = 4;
+    Chapter m_chapter = Chapter::AllNotes;
 };
 
 } // namespace notara::drill

@@ -1,6 +1,5 @@
 #include "progress/RunRecorder.h"
 
-#include "drill/DrillState.h"
 #include "progress/HistoryRecorder.h"
 #include "progress/RunSummary.h"
 #include "progress/WeakNoteWeights.h"
@@ -11,10 +10,10 @@
 
 namespace notara::progress {
 
-RunRecorder::RunRecorder(const QString& historyPath, const drill::DrillState& state, QObject* parent)
+RunRecorder::RunRecorder(const QString& historyPath, const drill::PracticeRun& run, QObject* parent)
     : QObject(parent)
     , m_path(historyPath)
-    , m_state(state)
+    , m_run(run)
     , m_history(std::make_unique<HistoryRecorder>(historyPath))
 {
     connect(m_history.get(), &HistoryRecorder::recordingStopped, this, &RunRecorder::summaryChanged);
@@ -53,7 +52,7 @@ void RunRecorder::startStretch(drill::Chapter chapter)
     RunStart run;
     run.startedAt = QDateTime::currentDateTime();
     run.chapter = chapter;
-    run.secondsPerNote = m_state.speedSeconds;
+    run.secondsPerNote = m_run.speedSeconds();
     m_history->startRun(run);
     m_chapter = chapter;
     m_stretchOpen = true;
@@ -74,9 +73,9 @@ void RunRecorder::noteShown(int, const drill::NotePicture&)
 {
     // The note was drawn from the chapter chosen now; the stored run begins
     // with the first note, so a run stopped before it keeps nothing.
-    if (m_running && (!m_stretchOpen || m_chapter != m_state.chapter)) {
+    if (m_running && (!m_stretchOpen || m_chapter != m_run.chapter())) {
         finishStretch(false);
-        startStretch(m_state.chapter);
+        startStretch(m_run.chapter());
     }
     m_sinceShown.start();
     m_answerMs = -1;
@@ -102,7 +101,7 @@ void RunRecorder::turnClosed(int note, const drill::NotePicture& picture, int an
     answer.answeredNote = answered;
     answer.outcome = answered == 0 ? AnswerOutcome::TimeOut
                                    : answered == note ? AnswerOutcome::Right : AnswerOutcome::Wrong;
-    answer.responseMs = answered == 0 || m_answerMs < 0 ? drill::PracticeRun::answerTimeFor(m_state.speedSeconds)
+    answer.responseMs = answered == 0 || m_answerMs < 0 ? drill::PracticeRun::answerTimeFor(m_run.speedSeconds())
                                                         : m_answerMs;
     // A note left to run out was answered by nobody, whatever answered the
     // note before it.

@@ -13,7 +13,6 @@
 #include <vector>
 
 namespace notara::drill {
-struct DrillState;
 class RandomSource;
 }
 
@@ -32,7 +31,7 @@ class HistoryRecorder;
 class RunRecorder final : public QObject, public drill::RunObserver {
     Q_OBJECT
 public:
-    RunRecorder(const QString& historyPath, const drill::DrillState& state, QObject* parent = nullptr);
+    RunRecorder(const QString& historyPath, const drill::PracticeRun& run, QObject* parent = nullptr);
     ~RunRecorder() override;
 
     HistoryRecorder& history() const { return *m_history; }
@@ -58,7 +57,7 @@ private:
     void finishStretch(bool completed);
 
     QString m_path;
-    const drill::DrillState& m_state;
+    const drill::PracticeRun& m_run;
     std::unique_ptr<HistoryRecorder> m_history;
     std::unique_ptr<HistoryQueries> m_queries;
     QElapsedTimer m_sinceShown;

@@ -3,7 +3,6 @@
 // window, with a real SQLite file in a throwaway folder.
 #include "app/MainMenus.h"
 #include "app/MainWindow.h"
-#include "drill/DrillState.h"
 #include "keyboard/PianoKey.h"
 #include "keyboard/PianoKeyboard.h"
 #include "midi/MidiDevices.h"
@@ -36,7 +35,7 @@ struct HistoryRig {
         fake.midi.outputs = {QStringLiteral("Synth")};
         form = std::make_unique<MainWindow>(fake.platform);
     }
-    const notara::drill::DrillState& state() const { return form->state(); }
+    const notara::drill::PracticeRun& run() const { return form->practiceRun(); }
     void click(int note) { form->pianoKeyboard().onKeyClicked(form->pianoKeyboard().key(note)); }
     QString summaryLine() { return form->findChild<QLabel*>(QStringLiteral("runSummary"))->text(); }
     void waitForWrites() { form->runRecorder()->history().waitForWrites(); }
@@ -72,7 +71,7 @@ struct HistoryRig {
         form->practiceRun().start();
         form->practiceRun().onAdvance();
         for (int turn = 0; turn < turns; ++turn) {
-            const int target = state().targetNote;
+            const int target = run().target();
             if (turn % 3 == 0)
                 click(target);
             else if (turn % 3 == 1)
@@ -134,9 +133,9 @@ TEST(History, TheWeakNoteChoiceIsAChapterOfTheMenuAndDrawsFromTheHistory)
     ASSERT_NE(weak, nullptr);
     EXPECT_EQ(weak->text(), QStringLiteral("薄弱音符练习"));
     weak->trigger();
-    EXPECT_EQ(rig.state().chapter, notara::drill::Chapter::WeakNotes);
+    EXPECT_EQ(rig.run().chapter(), notara::drill::Chapter::WeakNotes);
     rig.playTurns(30);
-    EXPECT_TRUE(notara::drill::isKeyboardNote(rig.state().targetNote));
+    EXPECT_TRUE(notara::drill::isKeyboardNote(rig.run().target()));
     rig.form->practiceRun().stop();
     rig.waitForWrites();
     HistoryQueries queries(rig.fake.platform.historyPath);
@@ -174,12 +173,12 @@ TEST(History, EachAnswerIsStoredWithHowItWasGiven)
     auto& run = rig.form->practiceRun();
     run.start();
     run.onAdvance();
-    rig.playOnMidiKeyboard(rig.state().targetNote);
+    rig.playOnMidiKeyboard(rig.run().target());
     run.onAdvance();
-    rig.click(rig.state().targetNote);
+    rig.click(rig.run().target());
     run.onAdvance();
     // Left to run out right after a MIDI answer: answered by nobody.
-    rig.playOnMidiKeyboard(rig.state().targetNote);
+    rig.playOnMidiKeyboard(rig.run().target());
     run.onAdvance();
     run.onAnswerTimeout();
     run.onAdvance();
@@ -199,18 +198,18 @@ TEST(History, TheStoredRunAndTheLineAfterItCountEachTurnOnce)
     run.onAdvance();
     const auto wrongKeyFor = [](int target) { return target == 60 ? 61 : 60; };
     // Right, then wrong: the turn ends wrong.
-    rig.click(rig.state().targetNote);
-    rig.click(wrongKeyFor(rig.state().targetNote));
+    rig.click(rig.run().target());
+    rig.click(wrongKeyFor(rig.run().target()));
     run.onAdvance();
     // Right twice: one right turn.
-    rig.click(rig.state().targetNote);
-    rig.click(rig.state().targetNote);
+    rig.click(rig.run().target());
+    rig.click(rig.run().target());
     run.onAdvance();
     // Left to run out.
     run.onAnswerTimeout();
     run.onAdvance();
     // Right in the last 200 ms before Stop: the turn never closes.
-    rig.click(rig.state().targetNote);
+    rig.click(rig.run().target());
     run.stop();
 
     // The window's counters stay as they always counted: every right click,
@@ -241,13 +240,13 @@ TEST(History, NotesDrawnAfterTheChapterChangesAreFiledUnderTheNewChapter)
     auto& run = rig.form->practiceRun();
     run.start();
     run.onAdvance();
-    rig.click(rig.state().targetNote);
+    rig.click(rig.run().target());
     run.onAdvance();
     // The note on the staff came from the chapter before: it stays there.
     rig.form->findChild<QAction*>(QStringLiteral("chapterBassClef"))->trigger();
-    rig.click(rig.state().targetNote);
+    rig.click(rig.run().target());
     run.onAdvance();
-    const int bassNote = rig.state().targetNote;
+    const int bassNote = rig.run().target();
     rig.click(bassNote);
     run.onAdvance();
     run.onAnswerTimeout();

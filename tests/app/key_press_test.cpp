@@ -227,9 +227,9 @@ TEST(ComputerKeyboard, KeysNeverAnswerTheDrill)
     rig.form->practiceRun().start();
     rig.form->practiceRun().onAdvance();
     // A target the default map reaches, so the check below means something.
-    while (rig.form->state().targetNote > 67)
+    while (rig.form->practiceRun().target() > 67)
         rig.form->practiceRun().onAdvance();
-    const int target = rig.form->state().targetNote;
+    const int target = rig.form->practiceRun().target();
     rig.fake.midi.sent.clear();
     int pressed = 0;
     for (int code = 0; code < 223; ++code) {
@@ -241,7 +241,7 @@ TEST(ComputerKeyboard, KeysNeverAnswerTheDrill)
     }
     ASSERT_GT(pressed, 0);
     EXPECT_EQ(rig.fake.midi.sent[2], noteOn(target)) << "the key was pressed and sounded";
-    EXPECT_EQ(rig.form->state().rightCount, 0);
+    EXPECT_EQ(rig.form->practiceRun().rightCount(), 0);
     EXPECT_TRUE(rig.form->findChild<QWidget*>(QStringLiteral("answerMark"))->isHidden());
 }
 

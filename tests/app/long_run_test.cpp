@@ -104,6 +104,7 @@ struct LongRunRig {
     QTimer* timer(const char* name) { return form->findChild<QTimer*>(QLatin1String(name)); }
     QLabel* label(const char* name) { return form->findChild<QLabel*>(QLatin1String(name)); }
     const notara::drill::DrillState& state() { return form->state(); }
+    const notara::drill::PracticeRun& practiceRun() { return form->practiceRun(); }
 
     // Down, judged, up: what a mouse click on the key does.
     void click(int note)
@@ -114,7 +115,7 @@ struct LongRunRig {
         form->pianoKeyboard().onKeyMouseUp(key, Qt::LeftButton, notara::keyboard::ShiftFlag::Left, 5, 5);
     }
 
-    int wrongNote() { return state().targetNote == 60 ? 61 : 60; }
+    int wrongNote() { return practiceRun().target() == 60 ? 61 : 60; }
 
     // One run of 100 notes; returns the notes judged and the right answers.
     std::pair<int, int> playRun(int run)
@@ -124,10 +125,10 @@ struct LongRunRig {
         form->practiceRun().onAdvance();
         int judged = 0;
         int right = 0;
-        while (state().practising && judged <= notara::drill::PracticeRun::TurnsPerRun) {
+        while (practiceRun().isRunning() && judged <= notara::drill::PracticeRun::TurnsPerRun) {
             switch ((run + judged) % 4) {
             case 0:
-                click(state().targetNote);
+                click(practiceRun().target());
                 ++right;
                 break;
             case 1:
@@ -170,7 +171,7 @@ TEST(LongRun, AThousandRunsLeaveTheWindowAsTheFirstDid)
     for (int run = 0; run < Runs; ++run) {
         const auto [judged, right] = rig.playRun(run);
         ASSERT_EQ(judged, notara::drill::PracticeRun::TurnsPerRun) << "run " << run;
-        ASSERT_FALSE(rig.state().practising) << "run " << run << " did not stop itself";
+        ASSERT_FALSE(rig.practiceRun().isRunning()) << "run " << run << " did not stop itself";
         ASSERT_EQ(rig.label("rightCount")->text(), QString::number(right)) << "run " << run;
         ASSERT_EQ(rig.label("wrongCount")->text(), QString::number(judged - right)) << "run " << run;
         if (run + 1 == WarmUpRuns)

@@ -208,12 +208,12 @@ TEST(MainWindow, RadioGroupsTagsAndToggles)
     action(form, "speed5Seconds")->trigger();
     EXPECT_TRUE(action(form, "speed5Seconds")->isChecked());
     EXPECT_FALSE(action(form, "speed4Seconds")->isChecked());
-    EXPECT_EQ(form.state().speedSeconds, 5);
+    EXPECT_EQ(form.practiceRun().speedSeconds(), 5);
 
     action(form, "chapterTwoLineOctave")->trigger();
     EXPECT_TRUE(action(form, "chapterTwoLineOctave")->isChecked());
     EXPECT_FALSE(action(form, "chapterAllClefs")->isChecked());
-    EXPECT_EQ(form.state().chapter, Chapter::TwoLineOctave);
+    EXPECT_EQ(form.practiceRun().chapter(), Chapter::TwoLineOctave);
 }
 
 TEST(MainWindow, RunningStateSwitchesTheFileMenu)
@@ -284,7 +284,7 @@ TEST(MainWindow, PicturesOpenTheShopAlsoDuringARun)
     QTest::mouseClick(window, Qt::LeftButton, {}, nameAt);
     EXPECT_EQ(fake.links.opened, QStringList({"https://shop.example.com/?asker=Notara",
                                               "https://item.example.com/item.htm?id=100000&asker=Notara"}));
-    EXPECT_TRUE(form.state().practising) << "the run goes on";
+    EXPECT_TRUE(form.practiceRun().isRunning()) << "the run goes on";
 }
 
 TEST(MainWindow, UpdateNoticeShownOncePerMessageAfterARequest)
@@ -314,9 +314,9 @@ TEST(MainWindow, OpensWithTheStartButtonFocused)
     auto* start = control(form, "startButton");
     EXPECT_EQ(QApplication::focusWidget(), start);
     QTest::keyClick(start, Qt::Key_Space);
-    EXPECT_TRUE(form.state().practising);
+    EXPECT_TRUE(form.practiceRun().isRunning());
     QTest::keyClick(start, Qt::Key_Space);
-    EXPECT_FALSE(form.state().practising);
+    EXPECT_FALSE(form.practiceRun().isRunning());
     QTest::keyClick(start, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), control(form, "namePanelButton"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -52,9 +52,9 @@ struct PanelRig {
 TEST(NickPanel, OpensByItselfAtStartUp)
 {
     PanelRig rig;
-    EXPECT_EQ(rig.form->state().pictureCentreLeft, 432);
+    EXPECT_EQ(rig.form->noteNamePanel().centreLeft(), 432);
     EXPECT_EQ(rig.lefts(), std::make_pair(432, 432));
-    EXPECT_TRUE(rig.form->state().namePanelShown);
+    EXPECT_TRUE(rig.form->noteNamePanel().isShown());
     EXPECT_TRUE(rig.slide()->isActive());
     EXPECT_EQ(rig.slide()->interval(), 5);
     EXPECT_TRUE(rig.menuItem()->isChecked());
@@ -74,7 +74,7 @@ TEST(NickPanel, MenuItemHidesAndShowsWithItsMark)
     rig.slideToTheEnd();
     rig.menuItem()->trigger();
     EXPECT_FALSE(rig.menuItem()->isChecked());
-    EXPECT_FALSE(rig.form->state().namePanelShown);
+    EXPECT_FALSE(rig.form->noteNamePanel().isShown());
     EXPECT_TRUE(rig.buttonReads("showNamesSkin"));
     rig.form->noteNamePanel().onSlideTick();
     EXPECT_EQ(rig.lefts(), std::make_pair(299, 565));
@@ -97,7 +97,7 @@ TEST(NickPanel, ButtonLeavesTheMenuMarkAlone)
     PanelRig rig;
     rig.slideToTheEnd();
     rig.form->noteNamePanel().toggle(); // the button's click
-    EXPECT_FALSE(rig.form->state().namePanelShown);
+    EXPECT_FALSE(rig.form->noteNamePanel().isShown());
     EXPECT_TRUE(rig.menuItem()->isChecked());
     rig.slideToTheEnd();
     EXPECT_TRUE(rig.name()->isHidden());
@@ -132,16 +132,16 @@ TEST(NickPanel, WhatTheNameSlotHolds)
     // A run with the panel shown loads each note's name.
     rig.form->practiceRun().start();
     rig.form->practiceRun().onAdvance();
-    const int first = rig.form->state().targetNote;
+    const int first = rig.form->practiceRun().target();
     EXPECT_EQ(rig.name()->picture(), notara::drill::loadNotePicture(QStringLiteral("yinfu%1").arg(500 + first)));
 
     // Hidden during the run: the staff goes on, the name stays the last one.
     rig.menuItem()->trigger();
     rig.form->pianoKeyboard().onKeyClicked(rig.form->pianoKeyboard().key(first));
     rig.form->practiceRun().onAdvance();
-    const int second = rig.form->state().targetNote;
+    const int second = rig.form->practiceRun().target();
     EXPECT_EQ(rig.staff()->picture(),
-              notara::drill::loadNotePicture(notara::drill::pictureResourceName(rig.form->state().targetPicture)));
+              notara::drill::loadNotePicture(notara::drill::pictureResourceName(rig.form->practiceRun().targetPicture())));
     EXPECT_EQ(rig.name()->picture(), notara::drill::loadNotePicture(QStringLiteral("yinfu%1").arg(500 + first)))
         << "no name picture is loaded for note " << second;
     rig.form->practiceRun().stop();

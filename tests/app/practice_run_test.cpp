@@ -34,8 +34,9 @@ struct RunRig {
     QLabel* label(const char* name) { return form->findChild<QLabel*>(QLatin1String(name)); }
     QWidget* widget(const char* name) { return form->findChild<QWidget*>(QLatin1String(name)); }
     const notara::drill::DrillState& state() { return form->state(); }
+    const notara::drill::PracticeRun& run() { return form->practiceRun(); }
     void click(int note) { form->pianoKeyboard().onKeyClicked(form->pianoKeyboard().key(note)); }
-    int wrongNote() { return state().targetNote == 60 ? 61 : 60; }
+    int wrongNote() { return run().target() == 60 ? 61 : 60; }
     // Messages from the MIDI keyboard, as its driver hands them over.
     void playOnMidiKeyboard(const std::vector<Bytes>& messages)
     {
@@ -50,9 +51,9 @@ struct RunRig {
         auto* right = form->findChild<notara::keyboard::PictureButton*>(QStringLiteral("rightIcon"));
         const QString markText = mark->isHidden() ? "-" : (mark->imageNormal() == right->imageNormal() ? "right" : "wrong");
         return QStringLiteral("right %1 wrong %2 turn %3 | labels %4/%5 | mark %6 | advance %7 answer %8")
-            .arg(state().rightCount)
-            .arg(state().wrongCount)
-            .arg(state().turnCount)
+            .arg(run().rightCount())
+            .arg(run().wrongCount())
+            .arg(run().turnCount())
             .arg(label("rightCount")->text(), label("wrongCount")->text(), markText)
             .arg(timer("advanceTimer")->isActive() ? "on" : "off",
                  timer("answerTimer")->isActive() ? "on" : "off");
@@ -115,7 +116,7 @@ TEST(PracticeRun, WalksTheStateTable)
         if (action == "start")
             rig.form->findChild<QAction*>(QStringLiteral("startAction"))->trigger();
         else if (action == "target")
-            rig.click(rig.state().targetNote);
+            rig.click(rig.run().target());
         else if (action == "wrong")
             rig.click(rig.wrongNote());
         else if (action == "timeout")
@@ -134,7 +135,7 @@ TEST(PracticeRun, TimeOutPressesTheRightKeyAndTheAdvanceReleasesIt)
     RunRig rig;
     rig.form->practiceRun().start();
     rig.form->practiceRun().onAdvance();
-    const int target = rig.state().targetNote;
+    const int target = rig.run().target();
     rig.fake.midi.sent.clear();
     rig.form->practiceRun().onAnswerTimeout();
     EXPECT_EQ(rig.fake.midi.sent, (std::vector<Bytes>{{0xC0, 0x00}, {0xB0, 0x7B, 0x00},
@@ -145,7 +146,7 @@ TEST(PracticeRun, TimeOutPressesTheRightKeyAndTheAdvanceReleasesIt)
     rig.form->practiceRun().onAdvance();
     EXPECT_EQ(rig.fake.midi.sent, (std::vector<Bytes>{{0xB0, 0x7B, 0x00}}));
     EXPECT_EQ(rig.form->pianoKeyboard().key(target)->imageNormal(), restSkin(rig.state(), target));
-    EXPECT_EQ(rig.state().wrongCount, 1);
+    EXPECT_EQ(rig.run().wrongCount(), 1);
 }
 
 // A stop in the 200 ms after a time-out: no later advance will release the
@@ -160,7 +161,7 @@ TEST_P(StopWhileRevealing, ReleasesTheKeyAndHidesTheMark)
     rig.form->practiceRun().onAdvance();
     rig.click(rig.wrongNote()); // the mark shows
     rig.form->practiceRun().onAdvance();
-    const int target = rig.state().targetNote;
+    const int target = rig.run().target();
     rig.form->practiceRun().onAnswerTimeout();
     ASSERT_EQ(rig.form->pianoKeyboard().key(target)->imageNormal(), pressedSkin(rig.state(), target));
     rig.click(rig.wrongNote());
@@ -180,7 +181,7 @@ TEST_P(StopWhileRevealing, ReleasesTheKeyAndHidesTheMark)
     EXPECT_EQ(rig.fake.midi.sent, (std::vector<Bytes>{{0xB0, 0x7B, 0x00}}));
     EXPECT_EQ(rig.form->pianoKeyboard().key(target)->imageNormal(), restSkin(rig.state(), target));
     EXPECT_TRUE(rig.widget("answerMark")->isHidden()) << "the mark is gone with the run";
-    EXPECT_FALSE(rig.state().practising);
+    EXPECT_FALSE(rig.run().isRunning());
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, StopWhileRevealing, ::testing::Values("menu", "button", "closingTheWindow"));
@@ -191,7 +192,7 @@ TEST(PracticeRun, StopAfterTheRevealWasAnsweredSendsNoSecondRelease)
     rig.form->practiceRun().start();
     rig.form->practiceRun().onAdvance();
     rig.form->practiceRun().onAnswerTimeout();
-    rig.click(rig.state().targetNote); // right, in the 200 ms after the time-out
+    rig.click(rig.run().target()); // right, in the 200 ms after the time-out
     rig.fake.midi.sent.clear();
     rig.form->practiceRun().stop();
     EXPECT_TRUE(rig.fake.midi.sent.empty()) << "the learner's own release lifts that key";
@@ -202,12 +203,12 @@ TEST(PracticeRun, WrongClickDoesNotShowTheRightKey)
     RunRig rig;
     rig.form->practiceRun().start();
     rig.form->practiceRun().onAdvance();
-    const int target = rig.state().targetNote;
+    const int target = rig.run().target();
     rig.click(rig.wrongNote());
     EXPECT_FALSE(rig.form->pianoKeyboard().key(target)->imageNormal() == pressedSkin(rig.state(), target));
     rig.fake.midi.sent.clear();
     rig.form->practiceRun().onAdvance();
-    EXPECT_EQ(rig.state().wrongCount, 1);
+    EXPECT_EQ(rig.run().wrongCount(), 1);
     EXPECT_EQ(rig.fake.midi.sent, (std::vector<Bytes>{{0xB0, 0x7B, 0x00}})) << "the release is all that is sent";
 }
 
@@ -228,10 +229,10 @@ TEST(PracticeRun, JudgesExactlyOneHundredNotesThenStopsItself)
 
     int judged = 0;
     rig.form->practiceRun().onAdvance();
-    while (rig.state().practising && judged < 200) {
+    while (rig.run().isRunning() && judged < 200) {
         // Every third note is answered right, the others time out.
         if (judged % 3 == 0)
-            rig.click(rig.state().targetNote);
+            rig.click(rig.run().target());
         else
             rig.form->practiceRun().onAnswerTimeout();
         ++judged;
@@ -240,8 +241,8 @@ TEST(PracticeRun, JudgesExactlyOneHundredNotesThenStopsItself)
     EXPECT_EQ(judged, 100);
     EXPECT_EQ(rig.label("rightCount")->text(), QStringLiteral("34"));
     EXPECT_EQ(rig.label("wrongCount")->text(), QStringLiteral("66"));
-    EXPECT_EQ(rig.state().rightCount, 0);
-    EXPECT_EQ(rig.state().turnCount, 0);
+    EXPECT_EQ(rig.run().rightCount(), 0);
+    EXPECT_EQ(rig.run().turnCount(), 0);
     EXPECT_TRUE(start->isEnabled());
     EXPECT_FALSE(stop->isEnabled());
     EXPECT_EQ(button->imageNormal(), startSkin->imageNormal());
@@ -260,7 +261,7 @@ TEST(PracticeRun, SpeedAppliesFromTheNextNote)
     rig.form->findChild<QAction*>(QStringLiteral("speed300Seconds"))->trigger();
     EXPECT_EQ(rig.timer("answerTimer")->interval(), 4000) << "the note on screen keeps its time";
     EXPECT_TRUE(rig.timer("answerTimer")->isActive());
-    rig.click(rig.state().targetNote);
+    rig.click(rig.run().target());
     rig.form->practiceRun().onAdvance();
     EXPECT_EQ(rig.timer("answerTimer")->interval(), 300000);
 }
@@ -274,7 +275,7 @@ TEST(PracticeRun, IdleClickShowsTheKeysNameAndCountsNothing)
     rig.click(61);
     EXPECT_EQ(name->picture(), notara::drill::loadNotePicture(QStringLiteral("YINFU561")));
     EXPECT_EQ(staff->picture(), staffBefore);
-    EXPECT_EQ(rig.state().rightCount + rig.state().wrongCount, 0);
+    EXPECT_EQ(rig.run().rightCount() + rig.run().wrongCount(), 0);
     EXPECT_TRUE(rig.form->findChild<QWidget*>(QStringLiteral("answerMark"))->isHidden());
 }
 
@@ -296,7 +297,7 @@ TEST(PracticeRun, AMidiKeyboardAnswersOnlyDuringARun)
         rig.playOnMidiKeyboard({{0x90, note, 0x7F}});
         EXPECT_EQ(rig.form->pianoKeyboard().key(note)->imageNormal(), pressedSkin(rig.state(), note));
         EXPECT_EQ(rig.fake.midi.sent, (std::vector<Bytes>{{0x90, note, 0x7F}})) << "passed on, not sounded again";
-        EXPECT_EQ(rig.state().answeredNote, practising ? note : 0);
+        EXPECT_EQ(rig.run().answeredNote(), practising ? note : 0);
         EXPECT_EQ(rig.form->findChild<QWidget*>(QStringLiteral("answerMark"))->isHidden(), !practising);
         EXPECT_EQ(name->picture(), nameBefore);
     }
@@ -324,7 +325,7 @@ TEST(PracticeRun, StartButtonStopsARunStartedFromTheMenu)
     rig.form->findChild<QAction*>(QStringLiteral("startAction"))->trigger();
     rig.form->practiceRun().onAdvance();
     rig.form->practiceRun().toggle();
-    EXPECT_FALSE(rig.state().practising);
+    EXPECT_FALSE(rig.run().isRunning());
     EXPECT_FALSE(rig.timer("advanceTimer")->isActive());
 }
 
@@ -343,8 +344,8 @@ TEST(PracticeRun, RejectedSendsNeverStallTheRun)
     EXPECT_EQ(rig.fake.dialogs.shown[0].text, QStringLiteral("The device was removed."));
 
     notara::runReporting(rig.form->errorReporter(), [&] { rig.form->practiceRun().onAdvance(); });
-    EXPECT_EQ(rig.state().wrongCount, 1);
-    EXPECT_EQ(rig.state().turnCount, 2);
+    EXPECT_EQ(rig.run().wrongCount(), 1);
+    EXPECT_EQ(rig.run().turnCount(), 2);
     EXPECT_FALSE(rig.timer("advanceTimer")->isActive());
     EXPECT_TRUE(rig.timer("answerTimer")->isActive());
     EXPECT_EQ(rig.fake.dialogs.shown.size(), 2u);

@@ -67,8 +67,8 @@ TEST_P(SettingsLoad, MenusShowTheStoredValuesAndCloseWritesThemBack)
         writeFile(iniPath(fake), c.file);
     {
         MainWindow form(fake.platform);
-        EXPECT_EQ(form.state().speedSeconds, c.speed);
-        EXPECT_EQ(form.state().chapter, c.chapter);
+        EXPECT_EQ(form.practiceRun().speedSeconds(), c.speed);
+        EXPECT_EQ(form.practiceRun().chapter(), c.chapter);
         EXPECT_TRUE(checked(form, c.speedItem));
         EXPECT_TRUE(checked(form, c.chapterItem));
     }

@@ -51,10 +51,10 @@ struct PanelRig {
     QWidget window;
     QStringList errors;
     keyboard::PianoKeyboard piano{state, output, [this](const QString& e) { errors << e; }};
-    drill::PracticePanel panel{&window, state, piano};
+    drill::PracticePanel panel{&window, piano};
     drill::FixedSeedRandom random{7};
     drill::PracticeTimers timers;
-    drill::PracticeRun run{state, random, timers, panel};
+    drill::PracticeRun run{random, timers, panel};
 
     PanelRig()
     {
@@ -134,10 +134,10 @@ TEST(PanelNames, FollowTheRunThePanelAndTheAnswer)
     rig.start()->setFocus(Qt::TabFocusReason);
 
     rig.tap(Qt::Key_Space);
-    EXPECT_TRUE(rig.state.practising);
+    EXPECT_TRUE(rig.run.isRunning());
     EXPECT_EQ(accessibleName(rig.start()), QStringLiteral("停止练习"));
     rig.tap(Qt::Key_Return);
-    EXPECT_FALSE(rig.state.practising);
+    EXPECT_FALSE(rig.run.isRunning());
     EXPECT_EQ(accessibleName(rig.start()), QStringLiteral("开始练习"));
     // The menu starts a run without the stop skin; the name still says what
     // a click does.
@@ -147,7 +147,7 @@ TEST(PanelNames, FollowTheRunThePanelAndTheAnswer)
 
     rig.namesButton()->setFocus(Qt::TabFocusReason);
     rig.tap(Qt::Key_Space);
-    EXPECT_TRUE(rig.state.namePanelShown);
+    EXPECT_TRUE(rig.panel.namePanel().isShown());
     EXPECT_EQ(accessibleName(rig.namesButton()), QStringLiteral("隐藏唱名窗口"));
     rig.tap(Qt::Key_Enter);
     EXPECT_EQ(accessibleName(rig.namesButton()), QStringLiteral("显示唱名窗口"));
