@@ -78,9 +78,9 @@ void PracticeRun::reset()
 
 void PracticeRun::nextTarget()
 {
-    const NotePicture target = m_pickTarget ? m_pickTarget(m_chapter, m_random) : pickTarget(m_chapter, m_random);
-    m_target = target.note;
-    m_targetPicture = target;
+    const NotePicture drawn = m_pickTarget ? m_pickTarget(m_chapter, m_random) : pickTarget(m_chapter, m_random);
+    m_target = drawn.note;
+    m_targetPicture = drawn;
 }
 
 void PracticeRun::judge(int note, AnswerInput input)
