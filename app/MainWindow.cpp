@@ -13,6 +13,7 @@
 #include "drill/PracticeTimers.h"
 #include "drill/RandomSource.h"
 #include "keyboard/ComputerKeyboard.h"
+#include "keyboard/KeyNameSlide.h"
 #include "keyboard/KeyboardLayout.h"
 #include "keyboard/PianoKeyboard.h"
 #include "keyboard/PictureButton.h"
@@ -93,7 +94,8 @@ void MainWindow::createSubsystems()
     m_background->setPicture(uiPicture(QStringLiteral("BACKGROUND")));
 
     m_midi = new midi::MidiDevices(*m_platform.midi, m_report, this);
-    m_piano = new keyboard::PianoKeyboard(m_state, m_midi->outputPort(), m_report, this);
+    m_piano = new keyboard::PianoKeyboard(m_midi->outputPort(), m_report, this);
+    m_keyNames = new keyboard::KeyNameSlide(this);
     m_midi->setKeyTarget(*m_piano);
     m_panel = new drill::PracticePanel(m_client, *m_piano, this);
     addHiddenDeviceList(m_client, "outputDevices", {24, 200, 145, 21});
@@ -138,8 +140,8 @@ void MainWindow::connectCommands()
     // The keys.
     m_piano->setJudge([this](int note, drill::AnswerInput input) { m_run->judge(note, input); });
     m_piano->setBeforePress([this] { m_computerKeys->sendPendingReleases(); });
-    onTimeout(m_piano->keyNameSlideTimer(), [this] { m_piano->onKeyNameSlideTick(); });
-    connect(m_piano, &keyboard::PianoKeyboard::heightRequested, this, &MainWindow::setWindowHeight);
+    onTimeout(m_keyNames->timer(), [this] { m_keyNames->onTick(); });
+    connect(m_keyNames, &keyboard::KeyNameSlide::heightRequested, this, &MainWindow::setWindowHeight);
 
     // MIDI.
     connect(m_midi, &midi::MidiDevices::statusChanged, m_panel->statusLine(), &QLabel::setText);
@@ -153,7 +155,7 @@ void MainWindow::connectCommands()
     onTrigger(m_menus->startAction(), [this] { m_run->start(); });
     onTrigger(m_menus->stopAction(), [this] { m_run->stop(); });
     onTrigger(m_menus->exitAction(), [this] { close(); });
-    onTrigger(m_menus->keyNamesAction(), [this] { m_piano->toggleKeyNames(); });
+    onTrigger(m_menus->keyNamesAction(), [this] { m_keyNames->toggle(); });
     onTrigger(m_menus->namePanelAction(), [this] { m_panel->namePanel().toggle(); });
     onTrigger(m_menus->checkUpdateAction(), [this] { m_help->checkForUpdates(); });
     onTrigger(m_menus->aboutAction(), [this] { m_help->showAbout(); });
@@ -207,9 +209,11 @@ void MainWindow::startUp()
 
     m_panel->namePanel().centrePictures();
     // The window opens with the strip hidden under its lower edge.
-    m_state.tallHeight = height();
-    m_state.shortHeight = m_state.tallHeight - m_state.keyNamePicture.height();
-    setWindowHeight(m_state.shortHeight);
+    const int tallHeight = height();
+    const int shortHeight = tallHeight - m_piano->skin().names.height();
+    m_keyNames->setWindow(this, tallHeight, shortHeight);
+    m_keyNames->setStripPicture(m_piano->skin().names);
+    setWindowHeight(shortHeight);
     m_panel->placeScoreColumn(width());
 
     // The counts, as the run starts them.
@@ -218,8 +222,7 @@ void MainWindow::startUp()
 
     runReporting(m_report, [&] { m_piano->createKeys(m_client); });
 
-    // Strip, panel and MIDI status at their start.
-    m_state.keyNamesShown = false;
+    // Panel and MIDI status at their start.
     m_panel->nameSlot()->hide();
     m_panel->statusLine()->clear();
 
@@ -248,18 +251,20 @@ void MainWindow::placeWindow()
     const QSize screen = m_platform.screenSize;
     const int top = (screen.height() - StartHeight) / 2;
     // The size class picks the width; the window is centred with it.
-    m_state.sizeClass = keyboard::sizeClassForScreenWidth(screen.width());
-    const int width = m_state.sizeClass == 0 ? StartWidth : m_state.sizeClass == 1 ? ClassOneWidth : ClassTwoWidth;
-    if (m_state.sizeClass == 2)
+    m_sizeClass = keyboard::sizeClassForScreenWidth(screen.width());
+    const int width = m_sizeClass == 0 ? StartWidth : m_sizeClass == 1 ? ClassOneWidth : ClassTwoWidth;
+    if (m_sizeClass == 2)
         m_panel->shiftLeft(ClassTwoShift);
     setFixedSize(width, StartHeight);
     m_client->setFixedSize(width, StartHeight - menuBarHeight());
     move((screen.width() - width) / 2, top);
 
-    // Skins, key sizes, templates, the strip, and the height that shows it.
+    // The skin, the strip, and the height that shows it.
     runReporting(m_report, [&] {
-        m_piano->createSkins(m_client);
-        setWindowHeight(menuBarHeight() + m_state.keyTop + m_state.whiteKeyHeight + m_state.keyNamePicture.height());
+        m_piano->loadSkin(m_sizeClass);
+        m_piano->createStrip(m_client);
+        setWindowHeight(menuBarHeight() + keyboard::KeyTopPosition + m_piano->skin().sizes().whiteHeight
+                        + m_piano->skin().names.height());
     });
 }
 

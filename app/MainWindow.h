@@ -2,7 +2,6 @@
 
 #include "app/Platform.h"
 #include "core/ErrorReporter.h"
-#include "drill/DrillState.h"
 #include "drill/PracticeRun.h"
 
 #include <QMainWindow>
@@ -18,6 +17,7 @@ class PracticeTimers;
 
 namespace notara::keyboard {
 class ComputerKeyboard;
+class KeyNameSlide;
 class PianoKeyboard;
 }
 
@@ -45,8 +45,8 @@ public:
     explicit MainWindow(const Platform& platform, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    drill::DrillState& state() { return m_state; }
-    const drill::DrillState& state() const { return m_state; }
+    // 0 for screens 1152 wide or more, 1 for 1024 to 1151, 2 below.
+    int sizeClass() const { return m_sizeClass; }
     QWidget* clientArea() const { return m_client; }
 
     drill::PracticeRun& practiceRun() const { return *m_run; }
@@ -54,6 +54,7 @@ public:
     drill::NoteNamePanel& noteNamePanel() const;
     keyboard::PianoKeyboard& pianoKeyboard() const { return *m_piano; }
     keyboard::ComputerKeyboard& computerKeyboard() const { return *m_computerKeys; }
+    keyboard::KeyNameSlide& keyNameSlide() const { return *m_keyNames; }
     midi::MidiDevices& midiDevices() const { return *m_midi; }
     midi::UsbHotPlug& usbHotPlug() const { return *m_hotPlug; }
     HelpActions& helpActions() const { return *m_help; }
@@ -88,12 +89,13 @@ private:
 
     Platform m_platform;
     const ErrorReporter m_report = [this](const QString& message) { showError(message); };
-    drill::DrillState m_state;
+    int m_sizeClass = 0;
     QWidget* m_client = nullptr;
     drill::PictureBox* m_background = nullptr;
     drill::PracticeTimers* m_timers = nullptr;
     midi::MidiDevices* m_midi = nullptr;
     keyboard::PianoKeyboard* m_piano = nullptr;
+    keyboard::KeyNameSlide* m_keyNames = nullptr;
     drill::PracticePanel* m_panel = nullptr;
     keyboard::ComputerKeyboard* m_computerKeys = nullptr;
     midi::UsbHotPlug* m_hotPlug = nullptr;

@@ -201,8 +201,8 @@ void PracticePanel::showIdlePictures()
     m_nameSlot->setPicture(loadNotePicture(QStringLiteral("start")));
 }
 
-void PracticePanel::pressKey(int note) { m_piano.pressKey(note); }
-void PracticePanel::releaseKey(int note) { m_piano.releaseKey(note); }
+void PracticePanel::pressKey(int note) { m_piano.play(note, keyboard::KeySource::Reveal); }
+void PracticePanel::releaseKey(int note) { m_piano.release(note); }
 void PracticePanel::showStaffPicture(const QImage& picture) { m_staffSlot->setPicture(picture); }
 void PracticePanel::showNamePicture(const QImage& picture) { m_nameSlot->setPicture(picture); }
 

@@ -77,7 +77,7 @@ bool ComputerKeyboard::filterKey(const QKeyEvent& key, bool press, int code)
         if (!runReporting(m_report, [&] { onKeyDown(code); })) {
             // The error box took the key's release.
             m_heldKeys.remove(physicalKey);
-            m_piano.showKeyAtRest(m_piano.key(drill::LowestNote + *m_keyMap.keyIndexFor(code)));
+            m_piano.showAtRest(drill::LowestNote + *m_keyMap.keyIndexFor(code));
         }
         return false;
     }
@@ -129,13 +129,13 @@ void ComputerKeyboard::sendPendingReleases()
 void ComputerKeyboard::onKeyDown(int keyCode)
 {
     if (const std::optional<int> index = m_keyMap.keyIndexFor(keyCode))
-        m_piano.pressKey(drill::LowestNote + *index);
+        m_piano.play(drill::LowestNote + *index, KeySource::ComputerKey);
 }
 
 void ComputerKeyboard::onKeyUp(int keyCode)
 {
     if (const std::optional<int> index = m_keyMap.keyIndexFor(keyCode))
-        m_piano.releaseKey(drill::LowestNote + *index);
+        m_piano.release(drill::LowestNote + *index);
 }
 
 } // namespace notara::keyboard

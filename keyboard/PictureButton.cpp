@@ -40,20 +40,6 @@ QImage darkened(const QImage& image)
 
 } // namespace
 
-ShiftState shiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons,
-                        bool doubleClick)
-{
-    ShiftState state;
-    state.setFlag(ShiftFlag::Shift, modifiers.testFlag(Qt::ShiftModifier));
-    state.setFlag(ShiftFlag::Alt, modifiers.testFlag(Qt::AltModifier));
-    state.setFlag(ShiftFlag::Ctrl, modifiers.testFlag(Qt::ControlModifier));
-    state.setFlag(ShiftFlag::Left, buttons.testFlag(Qt::LeftButton));
-    state.setFlag(ShiftFlag::Right, buttons.testFlag(Qt::RightButton));
-    state.setFlag(ShiftFlag::Middle, buttons.testFlag(Qt::MiddleButton));
-    state.setFlag(ShiftFlag::Double, doubleClick);
-    return state;
-}
-
 PictureButton::PictureButton(QWidget* parent)
     : QAbstractButton(parent)
 {
@@ -235,10 +221,6 @@ void PictureButton::press(QMouseEvent* event, bool doubleClick)
             setDown(true);
         }
     }
-    const QPoint pos = event->position().toPoint();
-    emit mouseDown(this, event->button(),
-                   shiftStateOf(event->modifiers(), event->buttons(), doubleClick), pos.x(),
-                   pos.y());
 }
 
 void PictureButton::mouseMoveEvent(QMouseEvent* event)
@@ -252,30 +234,21 @@ void PictureButton::mouseMoveEvent(QMouseEvent* event)
     // when the pointer comes back.
     if (event->buttons() != Qt::NoButton)
         setPointerOver(inside);
-    emit mouseMove(this, shiftStateOf(event->modifiers(), event->buttons(), false), pos.x(),
-                   pos.y());
 }
 
 void PictureButton::mouseReleaseEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
     const bool inside = rect().contains(pos);
-    const ShiftState shift = shiftStateOf(event->modifiers(), event->buttons(), false);
-
-    if (event->button() != Qt::LeftButton) {
-        // Only the left button captures the pointer; the others report a
-        // release only over the control.
-        if (inside)
-            emit mouseUp(this, event->button(), shift, pos.x(), pos.y());
+    // Only the left button presses and captures the pointer.
+    if (event->button() != Qt::LeftButton)
         return;
-    }
 
     const bool doubleClick = std::exchange(m_doubleClickPress, false);
     m_downByMouse = false;
     setDown(false);
     if (inside && !doubleClick)
         emit QAbstractButton::clicked(isChecked());
-    emit mouseUp(this, Qt::LeftButton, shift, pos.x(), pos.y());
 }
 
 void PictureButton::keyPressEvent(QKeyEvent* event)

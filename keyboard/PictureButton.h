@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QAbstractButton>
-#include <QFlags>
 #include <QImage>
 #include <QSize>
 #include <QStaticText>
@@ -13,31 +12,16 @@ enum class ButtonStyle { Default, Flat };
 enum class ButtonLayout { ImageAbove, ImageBelow };
 enum class PressState { Up, Down, Disabled };
 
-enum class ShiftFlag {
-    Shift = 1,
-    Alt = 2,
-    Ctrl = 4,
-    Left = 8,
-    Right = 16,
-    Middle = 32,
-    Double = 64
-};
-Q_DECLARE_FLAGS(ShiftState, ShiftFlag)
-Q_DECLARE_OPERATORS_FOR_FLAGS(ShiftState)
-
-ShiftState shiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons,
-                        bool doubleClick);
-
 // A button drawn from pictures: a rest picture, optional pictures for the
 // pointer resting on it and for the pressed look, and a darkened copy of the
 // rest picture for the disabled state.
 //
 // A real button to assistive tools and, given a focus policy, to the
 // keyboard: Space presses it while held, Enter clicks it. The mouse is its
-// own: the base class's press handling is bypassed, so a press is reported
-// with its shift state and position and a drag off keeps the grab.
-// clicked(QObject*) hides the base class's clicked(bool); every click emits
-// both.
+// own: the base class's press handling is bypassed, so a drag off keeps the
+// grab and only the left button presses; the second press of a double click
+// does not click. clicked(QObject*) hides the base class's clicked(bool);
+// every click emits both.
 class PictureButton : public QAbstractButton {
     Q_OBJECT
 
@@ -61,10 +45,6 @@ public:
     ButtonLayout buttonLayout() const { return m_buttonLayout; }
     void setCaption(const QString& caption);
     QString caption() const { return m_caption; }
-    // A key names itself after its note.
-    virtual void setTag(int tag) { m_tag = tag; }
-    int tag() const { return m_tag; }
-
     PressState pressState() const;
     // Forgets a left press whose release never came here (a modal box that
     // opened meanwhile took it), so the button is no longer drawn pressed.
@@ -76,11 +56,6 @@ public:
 
 signals:
     void clicked(QObject* sender);
-    void mouseDown(QObject* sender, Qt::MouseButton button, notara::keyboard::ShiftState shift,
-                   int x, int y);
-    void mouseMove(QObject* sender, notara::keyboard::ShiftState shift, int x, int y);
-    void mouseUp(QObject* sender, Qt::MouseButton button, notara::keyboard::ShiftState shift,
-                 int x, int y);
 
 protected:
     bool event(QEvent* event) override;
@@ -117,7 +92,6 @@ private:
     QString m_caption;
     QStaticText m_captionText;
     QSize m_captionSize;
-    int m_tag = 0;
     bool m_pointerOver = false;
     // The button is down because of a left mouse press, not Space.
     bool m_downByMouse = false;
