@@ -4,7 +4,7 @@
 
 #include "core/Error.h"
 #include "app/Links.h"
-#include "drill/PictureBox.h"
+#include "widgets/PictureBox.h"
 #include "core/ProductSettings.h"
 #include "core/Resources.h"
 
@@ -145,7 +145,7 @@ AboutDialog::AboutDialog(LinkOpener& opener)
 
 void AboutDialog::createControls()
 {
-    m_logo = new drill::PictureBox(this);
+    m_logo = new widgets::PictureBox(this);
     m_logo->setObjectName(QStringLiteral("logo"));
     m_logo->setGeometry(24, 16, 65, 65);
     try {

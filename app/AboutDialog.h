@@ -7,7 +7,7 @@
 class QLabel;
 class QPushButton;
 
-namespace notara::drill {
+namespace notara::widgets {
 class PictureBox;
 }
 
@@ -42,7 +42,7 @@ private:
     QPoint m_lastPlace;
     bool m_outerSizeSet = false;
 
-    drill::PictureBox* m_logo = nullptr;
+    widgets::PictureBox* m_logo = nullptr;
     QLabel* m_productName = nullptr;
     QLabel* m_maker = nullptr;
     QLabel* m_shop = nullptr;

@@ -8,7 +8,7 @@
 #include "core/Fonts.h"
 #include "core/Resources.h"
 #include "drill/NoteNamePanel.h"
-#include "drill/PictureBox.h"
+#include "widgets/PictureBox.h"
 #include "drill/PracticePanel.h"
 #include "drill/PracticeTimers.h"
 #include "drill/RandomSource.h"
@@ -16,7 +16,7 @@
 #include "keyboard/KeyNameSlide.h"
 #include "keyboard/KeyboardLayout.h"
 #include "keyboard/PianoKeyboard.h"
-#include "keyboard/PictureButton.h"
+#include "widgets/PictureButton.h"
 #include "midi/MidiBackend.h"
 #include "midi/MidiDevices.h"
 #include "midi/UsbHotPlug.h"
@@ -88,7 +88,7 @@ MainWindow::~MainWindow()
 void MainWindow::createSubsystems()
 {
     // Made first, so the pictures and buttons stand in front of it.
-    m_background = new drill::PictureBox(m_client);
+    m_background = new widgets::PictureBox(m_client);
     m_background->setObjectName(QStringLiteral("background"));
     m_background->setGeometry(0, 0, 1153, 329);
     m_background->setPicture(uiPicture(QStringLiteral("BACKGROUND")));
@@ -127,18 +127,18 @@ void MainWindow::connectCommands()
     onTimeout(m_timers->answerTimer(), [this] { m_run->onAnswerTimeout(); });
     onTimeout(m_timers->advanceTimer(), [this] { m_run->onAdvance(); });
     onTimeout(m_panel->namePanel().slideTimer(), [this] { m_panel->namePanel().onSlideTick(); });
-    connect(m_panel->startButton(), &keyboard::PictureButton::clicked, this,
+    connect(m_panel->startButton(), &widgets::PictureButton::clicked, this,
             [this] { runReporting(m_report, [&] { m_run->toggle(); }); });
-    connect(m_panel->namePanelButton(), &keyboard::PictureButton::clicked, this,
+    connect(m_panel->namePanelButton(), &widgets::PictureButton::clicked, this,
             [this] { runReporting(m_report, [&] { m_panel->namePanel().toggle(); }); });
     connect(m_panel, &drill::PracticePanel::runningChanged, this, &MainWindow::setRunning);
-    connect(m_panel->staffSlot(), &drill::PictureBox::clicked, this,
+    connect(m_panel->staffSlot(), &widgets::PictureBox::clicked, this,
             [this] { runReporting(m_report, [&] { m_help->openShopFront(); }); });
-    connect(m_panel->nameSlot(), &drill::PictureBox::clicked, this,
+    connect(m_panel->nameSlot(), &widgets::PictureBox::clicked, this,
             [this] { runReporting(m_report, [&] { m_help->openShopItem(); }); });
 
     // The keys.
-    m_piano->setJudge([this](int note, drill::AnswerInput input) { m_run->judge(note, input); });
+    m_piano->setJudge([this](int note, AnswerInput input) { m_run->judge(note, input); });
     m_piano->setBeforePress([this] { m_computerKeys->sendPendingReleases(); });
     onTimeout(m_keyNames->timer(), [this] { m_keyNames->onTick(); });
     connect(m_keyNames, &keyboard::KeyNameSlide::heightRequested, this, &MainWindow::setWindowHeight);

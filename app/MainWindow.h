@@ -10,9 +10,12 @@
 
 namespace notara::drill {
 class NoteNamePanel;
-class PictureBox;
 class PracticePanel;
 class PracticeTimers;
+}
+
+namespace notara::widgets {
+class PictureBox;
 }
 
 namespace notara::keyboard {
@@ -91,7 +94,7 @@ private:
     const ErrorReporter m_report = [this](const QString& message) { showError(message); };
     int m_sizeClass = 0;
     QWidget* m_client = nullptr;
-    drill::PictureBox* m_background = nullptr;
+    widgets::PictureBox* m_background = nullptr;
     drill::PracticeTimers* m_timers = nullptr;
     midi::MidiDevices* m_midi = nullptr;
     keyboard::PianoKeyboard* m_piano = nullptr;

@@ -3,7 +3,7 @@
 #include "HistoryFixture.h"
 #include "drill/NotePicker.h"
 #include "drill/NotePictures.h"
-#include "drill/Pitch.h"
+#include "core/Pitch.h"
 #include "drill/RandomSource.h"
 #include "progress/HistoryDatabase.h"
 #include "progress/HistoryQueries.h"

@@ -2,8 +2,8 @@
 
 #include "core/Timers.h"
 #include "drill/NameSlide.h"
-#include "drill/PictureBox.h"
-#include "keyboard/PictureButton.h"
+#include "widgets/PictureBox.h"
+#include "widgets/PictureButton.h"
 
 namespace notara::drill {
 
@@ -17,8 +17,8 @@ NoteNamePanel::NoteNamePanel(const Controls& controls, QObject* parent)
 
 void NoteNamePanel::centrePictures()
 {
-    PictureBox* staff = m_controls.staffSlot;
-    PictureBox* name = m_controls.nameSlot;
+    widgets::PictureBox* staff = m_controls.staffSlot;
+    widgets::PictureBox* name = m_controls.nameSlot;
     m_nameHomeLeft = name->x();
     m_staffHomeLeft = staff->x();
     m_centreLeft = pictureCentreLeft(m_staffHomeLeft, m_nameHomeLeft, staff->width());
@@ -43,8 +43,8 @@ void NoteNamePanel::updateButtonName()
 
 void NoteNamePanel::onSlideTick()
 {
-    PictureBox* staff = m_controls.staffSlot;
-    PictureBox* name = m_controls.nameSlot;
+    widgets::PictureBox* staff = m_controls.staffSlot;
+    widgets::PictureBox* name = m_controls.nameSlot;
     const NameSlideStep step = nameSlideStep(m_shown, staff->x(), name->x(), m_staffHomeLeft,
                                              m_nameHomeLeft, m_centreLeft);
     if (step.stop) {

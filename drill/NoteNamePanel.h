@@ -4,13 +4,12 @@
 
 class QTimer;
 
-namespace notara::keyboard {
+namespace notara::widgets {
+class PictureBox;
 class PictureButton;
 }
 
 namespace notara::drill {
-
-class PictureBox;
 
 // The panel with the note's name in numbered notation: it slides out from
 // behind the staff picture and back, 3 px a tick, and its button shows
@@ -19,11 +18,11 @@ class NoteNamePanel final : public QObject {
     Q_OBJECT
 public:
     struct Controls {
-        PictureBox* staffSlot = nullptr;
-        PictureBox* nameSlot = nullptr;
-        keyboard::PictureButton* button = nullptr;
-        const keyboard::PictureButton* showSkin = nullptr; // the button while the panel is closed
-        const keyboard::PictureButton* hideSkin = nullptr; // and while it is open
+        widgets::PictureBox* staffSlot = nullptr;
+        widgets::PictureBox* nameSlot = nullptr;
+        widgets::PictureButton* button = nullptr;
+        const widgets::PictureButton* showSkin = nullptr; // the button while the panel is closed
+        const widgets::PictureButton* hideSkin = nullptr; // and while it is open
     };
 
     explicit NoteNamePanel(const Controls& controls, QObject* parent = nullptr);

@@ -1,6 +1,6 @@
 #include "drill/NotePicker.h"
 
-#include "drill/Pitch.h"
+#include "core/Pitch.h"
 #include "drill/RandomSource.h"
 
 namespace notara::drill {

@@ -1,6 +1,6 @@
 #include "drill/NotePicture.h"
 
-#include "drill/Pitch.h"
+#include "core/Pitch.h"
 
 namespace notara::drill {
 

@@ -3,9 +3,9 @@
 #include "core/Fonts.h"
 #include "core/Resources.h"
 #include "drill/NoteNamePanel.h"
-#include "drill/PictureBox.h"
+#include "widgets/PictureBox.h"
 #include "keyboard/PianoKeyboard.h"
-#include "keyboard/PictureButton.h"
+#include "widgets/PictureButton.h"
 
 #include <QLabel>
 
@@ -15,7 +15,6 @@ namespace notara::drill {
 
 namespace {
 
-using keyboard::PictureButton;
 
 // A palette, not a style sheet: the labels look the same, and no style sheet
 // machinery is set up for the window.
@@ -26,9 +25,9 @@ void showTextInRed(QWidget* label)
     label->setPalette(palette);
 }
 
-PictureButton* makeButton(QWidget* area, const char* name, const QRect& rect, const QString& skin)
+widgets::PictureButton* makeButton(QWidget* area, const char* name, const QRect& rect, const QString& skin)
 {
-    auto* button = new PictureButton(area);
+    auto* button = new widgets::PictureButton(area);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(rect);
     if (!skin.isEmpty()) {
@@ -39,7 +38,7 @@ PictureButton* makeButton(QWidget* area, const char* name, const QRect& rect, co
     return button;
 }
 
-PictureButton* makeSkinHolder(QWidget* area, const char* name, const QString& skin)
+widgets::PictureButton* makeSkinHolder(QWidget* area, const char* name, const QString& skin)
 {
     auto* holder = makeButton(area, name, {-200, -100, 100, 35}, skin);
     holder->hide();
@@ -63,7 +62,7 @@ PracticePanel::PracticePanel(QWidget* area, keyboard::PianoKeyboard& piano, QObj
 void PracticePanel::createSlots(QWidget* area)
 {
     auto makeSlot = [area](const char* name, int left) {
-        auto* slot = new PictureBox(area);
+        auto* slot = new widgets::PictureBox(area);
         slot->setObjectName(QLatin1String(name));
         slot->setGeometry(left, 9, 250, 250);
         slot->setCursor(Qt::PointingHandCursor);

@@ -10,13 +10,16 @@ class QWidget;
 
 namespace notara::keyboard {
 class PianoKeyboard;
+}
+
+namespace notara::widgets {
+class PictureBox;
 class PictureButton;
 }
 
 namespace notara::drill {
 
 class NoteNamePanel;
-class PictureBox;
 
 // What a run shows in the upper part of the window: the staff picture and
 // the note-name panel beside it, the start/stop button, the
@@ -26,10 +29,10 @@ class PracticePanel final : public QObject, public PracticeView, public PictureS
 public:
     PracticePanel(QWidget* area, keyboard::PianoKeyboard& piano, QObject* parent = nullptr);
 
-    PictureBox* staffSlot() const { return m_staffSlot; }
-    PictureBox* nameSlot() const { return m_nameSlot; }
-    keyboard::PictureButton* startButton() const { return m_startButton; }
-    keyboard::PictureButton* namePanelButton() const { return m_namePanelButton; }
+    widgets::PictureBox* staffSlot() const { return m_staffSlot; }
+    widgets::PictureBox* nameSlot() const { return m_nameSlot; }
+    widgets::PictureButton* startButton() const { return m_startButton; }
+    widgets::PictureButton* namePanelButton() const { return m_namePanelButton; }
     NoteNamePanel& namePanel() const { return *m_namePanel; }
     QLabel* statusLine() const { return m_statusLine; }
     // A small line under the counts: how the last run went.
@@ -68,18 +71,18 @@ private:
     void updateStartButtonName(bool running);
 
     keyboard::PianoKeyboard& m_piano;
-    PictureBox* m_staffSlot = nullptr;
-    PictureBox* m_nameSlot = nullptr;
-    keyboard::PictureButton* m_namePanelButton = nullptr;
-    keyboard::PictureButton* m_startButton = nullptr;
-    keyboard::PictureButton* m_mark = nullptr;
-    keyboard::PictureButton* m_rightIcon = nullptr;
-    keyboard::PictureButton* m_wrongIcon = nullptr;
+    widgets::PictureBox* m_staffSlot = nullptr;
+    widgets::PictureBox* m_nameSlot = nullptr;
+    widgets::PictureButton* m_namePanelButton = nullptr;
+    widgets::PictureButton* m_startButton = nullptr;
+    widgets::PictureButton* m_mark = nullptr;
+    widgets::PictureButton* m_rightIcon = nullptr;
+    widgets::PictureButton* m_wrongIcon = nullptr;
     // Hidden holders of the skins that the visible buttons take on.
-    keyboard::PictureButton* m_stopSkin = nullptr;
-    keyboard::PictureButton* m_startSkin = nullptr;
-    keyboard::PictureButton* m_showNamesSkin = nullptr;
-    keyboard::PictureButton* m_hideNamesSkin = nullptr;
+    widgets::PictureButton* m_stopSkin = nullptr;
+    widgets::PictureButton* m_startSkin = nullptr;
+    widgets::PictureButton* m_showNamesSkin = nullptr;
+    widgets::PictureButton* m_hideNamesSkin = nullptr;
     QLabel* m_rightCount = nullptr;
     QLabel* m_wrongCount = nullptr;
     QLabel* m_statusLine = nullptr;

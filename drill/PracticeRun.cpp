@@ -1,7 +1,7 @@
 #include "drill/PracticeRun.h"
 
 #include "drill/NotePicker.h"
-#include "drill/Pitch.h"
+#include "core/Pitch.h"
 #include "drill/RandomSource.h"
 
 #include <exception>

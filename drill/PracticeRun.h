@@ -1,6 +1,6 @@
 #pragma once
 
-#include "drill/AnswerInput.h"
+#include "core/AnswerInput.h"
 #include "drill/NotePicker.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 // keymap.conf is edited by hand: any contents must load, and every code must
 // then play either no key or one of the 61 keys.
 
-#include "drill/Pitch.h"
+#include "core/Pitch.h"
 #include "keyboard/KeyMap.h"
 
 #include <QByteArray>
@@ -16,7 +16,7 @@ void checkAllCodes(const notara::keyboard::KeyMap& map)
 {
     for (int code = -10; code <= 600; ++code) {
         const std::optional<int> index = map.keyIndexFor(code);
-        if (index && (*index < 0 || *index >= notara::drill::KeyCount)) {
+        if (index && (*index < 0 || *index >= notara::KeyCount)) {
             (void)std::fprintf(stderr, "fuzz_keymap: code %d plays key index %d\n", code, *index);
             std::abort();
         }

@@ -6,7 +6,7 @@
 //   op % 8 == 3: a sysex chunk: length byte, then that many bytes
 //   otherwise:   a short event: status, data1, data2 (any values, top bit too)
 
-#include "drill/Pitch.h"
+#include "core/Pitch.h"
 #include "midi/MidiKeyboardInput.h"
 #include "midi/MidiInputPort.h"
 #include "midi/MidiOutputPort.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-using notara::drill::isKeyboardNote;
+using notara::isKeyboardNote;
 using namespace notara::midi;
 
 [[noreturn]] void fail(const char* what, int value)

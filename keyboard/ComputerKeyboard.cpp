@@ -1,6 +1,6 @@
 #include "keyboard/ComputerKeyboard.h"
 
-#include "drill/Pitch.h"
+#include "core/Pitch.h"
 #include "keyboard/PianoKeyboard.h"
 #include "keyboard/VirtualKeys.h"
 
@@ -77,7 +77,7 @@ bool ComputerKeyboard::filterKey(const QKeyEvent& key, bool press, int code)
         if (!runReporting(m_report, [&] { onKeyDown(code); })) {
             // The error box took the key's release.
             m_heldKeys.remove(physicalKey);
-            m_piano.showAtRest(drill::LowestNote + *m_keyMap.keyIndexFor(code));
+            m_piano.showAtRest(LowestNote + *m_keyMap.keyIndexFor(code));
         }
         return false;
     }
@@ -129,13 +129,13 @@ void ComputerKeyboard::sendPendingReleases()
 void ComputerKeyboard::onKeyDown(int keyCode)
 {
     if (const std::optional<int> index = m_keyMap.keyIndexFor(keyCode))
-        m_piano.play(drill::LowestNote + *index, KeySource::ComputerKey);
+        m_piano.play(LowestNote + *index, KeySource::ComputerKey);
 }
 
 void ComputerKeyboard::onKeyUp(int keyCode)
 {
     if (const std::optional<int> index = m_keyMap.keyIndexFor(keyCode))
-        m_piano.release(drill::LowestNote + *index);
+        m_piano.release(LowestNote + *index);
 }
 
 } // namespace notara::keyboard

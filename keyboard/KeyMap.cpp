@@ -1,7 +1,7 @@
 #include "keyboard/KeyMap.h"
 
 #include "core/ProfileFile.h"
-#include "drill/Pitch.h"
+#include "core/Pitch.h"
 
 #include <QFile>
 
@@ -78,7 +78,7 @@ std::optional<int> KeyMap::keyIndexFor(int code) const
         return std::nullopt;
     bool ok = false;
     const int index = text->toInt(&ok, 10);
-    if (!ok || index < 0 || index >= drill::KeyCount)
+    if (!ok || index < 0 || index >= KeyCount)
         return std::nullopt;
     return index;
 }

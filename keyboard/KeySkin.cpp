@@ -1,7 +1,7 @@
 #include "keyboard/KeySkin.h"
 
 #include "core/Resources.h"
-#include "drill/Pitch.h"
+#include "core/Pitch.h"
 
 namespace notara::keyboard {
 
@@ -27,12 +27,12 @@ KeySizes KeySkin::sizes() const
 
 const QImage& KeySkin::rest(int note) const
 {
-    return drill::keyColourOf(note) == drill::KeyColour::White ? whiteRest : blackRest;
+    return keyColourOf(note) == KeyColour::White ? whiteRest : blackRest;
 }
 
 const QImage& KeySkin::pressed(int note) const
 {
-    return drill::keyColourOf(note) == drill::KeyColour::White ? whitePressed : blackPressed;
+    return keyColourOf(note) == KeyColour::White ? whitePressed : blackPressed;
 }
 
 } // namespace notara::keyboard

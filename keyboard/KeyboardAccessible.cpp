@@ -1,8 +1,8 @@
 #include "keyboard/KeyboardAccessible.h"
 
-#include "drill/Pitch.h"
+#include "core/NoteName.h"
+#include "core/Pitch.h"
 #include "keyboard/KeyboardView.h"
-#include "progress/NoteName.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -14,8 +14,6 @@
 namespace notara::keyboard {
 
 namespace {
-
-constexpr int KeyCount = drill::HighestNote - drill::LowestNote + 1;
 
 // One key; it has no object of its own, so the keyboard's interface makes
 // and keeps it.
@@ -38,7 +36,7 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name ? progress::noteName(m_note) : QString();
+        return t == QAccessible::Name ? noteName(m_note) : QString();
     }
     void setText(QAccessible::Text, const QString&) override {}
 
@@ -100,7 +98,7 @@ public:
             return nullptr;
         QAccessible::Id& id = m_keys[std::size_t(index)];
         if (!id)
-            id = QAccessible::registerAccessibleInterface(new KeyAccessible(view(), drill::LowestNote + index));
+            id = QAccessible::registerAccessibleInterface(new KeyAccessible(view(), LowestNote + index));
         return QAccessible::accessibleInterface(id);
     }
     int indexOfChild(const QAccessibleInterface* child) const override
@@ -114,7 +112,7 @@ public:
     QAccessibleInterface* childAt(int x, int y) const override
     {
         const int note = view()->keyAt(view()->mapFromGlobal(QPoint(x, y)));
-        return note ? child(note - drill::LowestNote) : nullptr;
+        return note ? child(note - LowestNote) : nullptr;
     }
 
 private:

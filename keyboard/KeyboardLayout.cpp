@@ -1,6 +1,6 @@
 #include "keyboard/KeyboardLayout.h"
 
-#include "drill/Pitch.h"
+#include "core/Pitch.h"
 
 #include <algorithm>
 
@@ -17,22 +17,22 @@ int sizeClassForScreenWidth(int screenWidth)
 
 int keyLeft(int note, int whiteWidth, int blackWidth)
 {
-    if (!drill::isKeyboardNote(note))
+    if (!isKeyboardNote(note))
         return -1;
     // White keys before this key's boundary within the octave, by pitch class;
     // a black key is centred on the boundary after that many white keys.
     static constexpr int WhiteIndex[12] = {0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6};
-    const int octave = (note - drill::LowestNote) / 12;
+    const int octave = (note - LowestNote) / 12;
     const int pitchClass = note % 12;
     const int boundary = (7 * octave + WhiteIndex[pitchClass]) * whiteWidth;
-    return drill::keyColourOf(note) == drill::KeyColour::White ? boundary : boundary - blackWidth / 2;
+    return keyColourOf(note) == KeyColour::White ? boundary : boundary - blackWidth / 2;
 }
 
 QRect keyRect(int note, const KeySizes& sizes, int keyTop)
 {
-    if (!drill::isKeyboardNote(note))
+    if (!isKeyboardNote(note))
         return {};
-    if (drill::keyColourOf(note) == drill::KeyColour::White)
+    if (keyColourOf(note) == KeyColour::White)
         return {keyLeft(note, sizes.whiteWidth, sizes.blackWidth), keyTop, sizes.whiteWidth, sizes.whiteHeight};
     return {keyLeft(note, sizes.whiteWidth, sizes.blackWidth), keyTop, sizes.blackWidth, sizes.blackHeight};
 }
@@ -40,9 +40,9 @@ QRect keyRect(int note, const KeySizes& sizes, int keyTop)
 int keyAt(QPoint point, const KeySizes& sizes, int keyTop)
 {
     // The black keys lie in front of the white ones.
-    for (const drill::KeyColour colour : {drill::KeyColour::Black, drill::KeyColour::White}) {
-        for (int note = drill::LowestNote; note <= drill::HighestNote; ++note) {
-            if (drill::keyColourOf(note) == colour && keyRect(note, sizes, keyTop).contains(point))
+    for (const KeyColour colour : {KeyColour::Black, KeyColour::White}) {
+        for (int note = LowestNote; note <= HighestNote; ++note) {
+            if (keyColourOf(note) == colour && keyRect(note, sizes, keyTop).contains(point))
                 return note;
         }
     }

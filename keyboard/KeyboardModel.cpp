@@ -1,6 +1,6 @@
 #include "keyboard/KeyboardModel.h"
 
-#include "drill/Pitch.h"
+#include "core/Pitch.h"
 
 namespace notara::keyboard {
 
@@ -16,12 +16,12 @@ bool KeyboardModel::isDown(int note) const
 
 std::optional<KeySource> KeyboardModel::sourceOf(int note) const
 {
-    return drill::isKeyboardNote(note) ? m_down[note] : std::nullopt;
+    return isKeyboardNote(note) ? m_down[note] : std::nullopt;
 }
 
 void KeyboardModel::press(int note, KeySource source)
 {
-    if (!drill::isKeyboardNote(note))
+    if (!isKeyboardNote(note))
         return;
     const bool wasDown = m_down[note].has_value();
     m_down[note] = source;
@@ -31,7 +31,7 @@ void KeyboardModel::press(int note, KeySource source)
 
 void KeyboardModel::release(int note)
 {
-    if (!drill::isKeyboardNote(note) || !m_down[note])
+    if (!isKeyboardNote(note) || !m_down[note])
         return;
     m_down[note].reset();
     emit keyChanged(note, false);

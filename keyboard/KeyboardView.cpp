@@ -1,7 +1,7 @@
 #include "keyboard/KeyboardView.h"
 
 #include "core/SharpPictures.h"
-#include "drill/Pitch.h"
+#include "core/Pitch.h"
 #include "keyboard/KeyboardAccessible.h"
 #include "keyboard/KeyboardModel.h"
 
@@ -62,7 +62,7 @@ int KeyboardView::keyAt(QPoint point) const
 QPoint KeyboardView::pointOn(int note) const
 {
     const QRect rect = keyRect(note);
-    if (drill::keyColourOf(note) == drill::KeyColour::Black)
+    if (keyColourOf(note) == KeyColour::Black)
         return rect.center();
     return {rect.center().x(), (m_sizes.blackHeight + rect.bottom()) / 2};
 }
@@ -98,13 +98,13 @@ void KeyboardView::cancelPress()
 
 void KeyboardView::clickKey(int note)
 {
-    if (drill::isKeyboardNote(note))
+    if (isKeyboardNote(note))
         emit keyClicked(note);
 }
 
 void KeyboardView::repaintKey(int note)
 {
-    if (drill::isKeyboardNote(note))
+    if (isKeyboardNote(note))
         update(keyRect(note));
 }
 
@@ -187,9 +187,9 @@ void KeyboardView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     // White keys first: the black ones stand in front of them.
-    for (const drill::KeyColour colour : {drill::KeyColour::White, drill::KeyColour::Black}) {
-        for (int note = drill::LowestNote; note <= drill::HighestNote; ++note) {
-            if (drill::keyColourOf(note) == colour && event->rect().intersects(keyRect(note)))
+    for (const KeyColour colour : {KeyColour::White, KeyColour::Black}) {
+        for (int note = LowestNote; note <= HighestNote; ++note) {
+            if (keyColourOf(note) == colour && event->rect().intersects(keyRect(note)))
                 paintKey(painter, note);
         }
     }
@@ -228,7 +228,7 @@ void KeyboardView::announce(int note)
     QAccessible::State changed;
     changed.pressed = true;
     QAccessibleStateChangeEvent stateChange(this, changed);
-    stateChange.setChild(note - drill::LowestNote);
+    stateChange.setChild(note - LowestNote);
     QAccessible::updateAccessibility(&stateChange);
 }
 

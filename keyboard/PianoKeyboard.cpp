@@ -1,9 +1,9 @@
 #include "keyboard/PianoKeyboard.h"
 
-#include "drill/Pitch.h"
+#include "core/Pitch.h"
 #include "keyboard/KeyboardLayout.h"
 #include "keyboard/KeyboardView.h"
-#include "keyboard/PictureButton.h"
+#include "widgets/PictureButton.h"
 #include "midi/MidiOutputPort.h"
 
 #include <QGuiApplication>
@@ -25,13 +25,13 @@ void PianoKeyboard::loadSkin(int sizeClass)
 
 void PianoKeyboard::createStrip(QWidget* area)
 {
-    m_strip = new PictureButton(area);
+    m_strip = new widgets::PictureButton(area);
     m_strip->setObjectName(QStringLiteral("keyNameStrip"));
     m_strip->setImageNormal(m_skin.names);
     m_strip->setImageDown(m_skin.names);
     m_strip->setImageOver(m_skin.names);
     m_strip->setGeometry(0, KeyTopPosition + m_skin.sizes().whiteHeight, m_skin.names.width(), m_skin.names.height());
-    m_strip->setButtonStyle(ButtonStyle::Flat);
+    m_strip->setButtonStyle(widgets::ButtonStyle::Flat);
     m_strip->show();
 }
 
@@ -44,7 +44,7 @@ void PianoKeyboard::createKeys(QWidget* area)
     connect(m_view, &KeyboardView::keyClicked, this, [this](int note) {
         runReporting(m_report, [&] {
             if (m_judge)
-                m_judge(note, drill::AnswerInput::Mouse);
+                m_judge(note, AnswerInput::Mouse);
         });
     });
     connect(m_view, &KeyboardView::keyReleased, this,
@@ -64,7 +64,7 @@ void PianoKeyboard::onMousePress(int note)
 
 void PianoKeyboard::play(int note, KeySource source)
 {
-    if (!drill::isKeyboardNote(note))
+    if (!isKeyboardNote(note))
         return;
     if (m_beforePress)
         m_beforePress();
@@ -78,7 +78,7 @@ void PianoKeyboard::play(int note, KeySource source)
 
 void PianoKeyboard::release(int note)
 {
-    if (!drill::isKeyboardNote(note))
+    if (!isKeyboardNote(note))
         return;
     m_model.release(note);
     if (!m_output.isOpen())
@@ -95,7 +95,7 @@ void PianoKeyboard::showAtRest(int note)
 
 void PianoKeyboard::showPressed(int note)
 {
-    if (!drill::isKeyboardNote(note))
+    if (!isKeyboardNote(note))
         return;
     if (m_beforePress)
         m_beforePress();
@@ -109,8 +109,8 @@ void PianoKeyboard::showReleased(int note)
 
 void PianoKeyboard::midiKeyPressed(int note)
 {
-    if (m_judge && drill::isKeyboardNote(note))
-        m_judge(note, drill::AnswerInput::Midi);
+    if (m_judge && isKeyboardNote(note))
+        m_judge(note, AnswerInput::Midi);
 }
 
 void PianoKeyboard::send(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)

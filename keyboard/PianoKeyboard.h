@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ErrorReporter.h"
-#include "drill/AnswerInput.h"
+#include "core/AnswerInput.h"
 #include "keyboard/KeySkin.h"
 #include "keyboard/KeyboardModel.h"
 #include "midi/MidiKeyboardInput.h"
@@ -17,10 +17,13 @@ namespace notara::midi {
 class MidiOutputPort;
 }
 
+namespace notara::widgets {
+class PictureButton;
+}
+
 namespace notara::keyboard {
 
 class KeyboardView;
-class PictureButton;
 
 // The on-screen piano at work: the keys the learner, the run and a MIDI
 // keyboard hold down, what a press sounds, and which presses go to the judge.
@@ -36,12 +39,12 @@ public:
     void createStrip(QWidget* area);
     void createKeys(QWidget* area);
     KeyboardView* view() const { return m_view; }
-    PictureButton* keyNameStrip() const { return m_strip; }
+    widgets::PictureButton* keyNameStrip() const { return m_strip; }
     const KeyboardModel& model() const { return m_model; }
 
     // A clicked key, or a pressed MIDI key, is judged by this, with how it
     // was played.
-    using Judge = std::function<void(int note, drill::AnswerInput input)>;
+    using Judge = std::function<void(int note, AnswerInput input)>;
     void setJudge(Judge judge) { m_judge = std::move(judge); }
     // Runs before any press draws or sounds.
     void setBeforePress(std::function<void()> hook) { m_beforePress = std::move(hook); }
@@ -70,7 +73,7 @@ private:
     KeySkin m_skin;
     KeyboardModel m_model;
     KeyboardView* m_view = nullptr;
-    PictureButton* m_strip = nullptr;
+    widgets::PictureButton* m_strip = nullptr;
     Judge m_judge;
     std::function<void()> m_beforePress;
 };

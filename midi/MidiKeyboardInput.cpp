@@ -1,6 +1,6 @@
 #include "midi/MidiKeyboardInput.h"
 
-#include "drill/Pitch.h"
+#include "core/Pitch.h"
 #include "midi/MidiInputPort.h"
 #include "midi/MidiOutputPort.h"
 
@@ -18,7 +18,7 @@ MidiKeyboardInput::MidiKeyboardInput(MidiOutputPort& output, MidiKeyTarget& targ
 // velocity 127 or a pitch bend must not be taken for the learner's answer.
 bool MidiKeyboardInput::isPress(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
 {
-    return (status & 0xF0) == 0x90 && drill::isKeyboardNote(data1) && data2 == 127;
+    return (status & 0xF0) == 0x90 && isKeyboardNote(data1) && data2 == 127;
 }
 
 bool MidiKeyboardInput::isRelease(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
@@ -28,13 +28,13 @@ bool MidiKeyboardInput::isRelease(std::uint8_t status, std::uint8_t data1, std::
 
 bool MidiKeyboardInput::isNoteOn(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
 {
-    return (status & 0xF0) == 0x90 && drill::isKeyboardNote(data1) && data2 > 0;
+    return (status & 0xF0) == 0x90 && isKeyboardNote(data1) && data2 > 0;
 }
 
 bool MidiKeyboardInput::isNoteOff(std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
 {
     const int kind = status & 0xF0;
-    return (kind == 0x80 || (kind == 0x90 && data2 == 0)) && drill::isKeyboardNote(data1);
+    return (kind == 0x80 || (kind == 0x90 && data2 == 0)) && isKeyboardNote(data1);
 }
 
 void MidiKeyboardInput::clearHeldNotes()

@@ -1,6 +1,6 @@
 #include "progress/HistoryDatabase.h"
 
-#include "drill/Pitch.h"
+#include "core/Pitch.h"
 #include "progress/HistorySchema.h"
 #include "progress/Median.h"
 #include "progress/SqlStatements.h"
@@ -219,7 +219,7 @@ qint64 HistoryDatabase::startRun(const RunStart& run)
 
 bool HistoryDatabase::recordAnswer(const AnswerRecord& answer)
 {
-    if (!isRecording() || m_run < 0 || !drill::isKeyboardNote(answer.note))
+    if (!isRecording() || m_run < 0 || !isKeyboardNote(answer.note))
         return false;
     m_insertAnswer->addBindValue(m_run);
     m_insertAnswer->addBindValue(answer.answeredAt.toMSecsSinceEpoch());

@@ -75,8 +75,8 @@ bool HistoryQueries::isOpen() const
 NoteStatsTable HistoryQueries::noteStats(const HistoryFilter& filter) const
 {
     NoteStatsTable stats;
-    for (int i = 0; i < drill::KeyCount; ++i)
-        stats[i].note = drill::LowestNote + i;
+    for (int i = 0; i < KeyCount; ++i)
+        stats[i].note = LowestNote + i;
 
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.isOpen())

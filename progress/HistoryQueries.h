@@ -1,6 +1,6 @@
 #pragma once
 
-#include "drill/Pitch.h"
+#include "core/Pitch.h"
 #include "progress/HistoryTypes.h"
 
 #include <QDateTime>

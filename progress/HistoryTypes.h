@@ -1,9 +1,9 @@
 #pragma once
 
-#include "drill/AnswerInput.h"
+#include "core/AnswerInput.h"
 #include "drill/Chapter.h"
 #include "drill/NotePicture.h"
-#include "drill/Pitch.h"
+#include "core/Pitch.h"
 
 #include <QDateTime>
 #include <QString>
@@ -11,8 +11,6 @@
 #include <optional>
 
 namespace notara::progress {
-
-using drill::AnswerInput;
 
 // How a turn closed: the last key answered was the target, another key, or
 // no key before the answer time ran out.
@@ -56,7 +54,7 @@ struct NoteStats {
 };
 
 // Index i holds note 36 + i.
-using NoteStatsTable = std::array<NoteStats, drill::KeyCount>;
+using NoteStatsTable = std::array<NoteStats, KeyCount>;
 
 // Stored spellings, also used by the CSV export. A run answered with more
 // than one input is stored as MixedInputName, one answered by none as

@@ -1,6 +1,6 @@
 #include "progress/KeyboardHeatMap.h"
 
-#include "drill/Pitch.h"
+#include "core/Pitch.h"
 #include "progress/Median.h"
 #include "progress/NoteName.h"
 
@@ -34,8 +34,8 @@ QColor scale(double t)
 int whiteIndex(int note)
 {
     int index = 0;
-    for (int n = drill::LowestNote; n < note; ++n)
-        index += drill::isNatural(n) ? 1 : 0;
+    for (int n = LowestNote; n < note; ++n)
+        index += isNatural(n) ? 1 : 0;
     return index;
 }
 
@@ -45,8 +45,8 @@ KeyboardHeatMap::KeyboardHeatMap(QWidget* parent)
     : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    for (int i = 0; i < drill::KeyCount; ++i)
-        m_stats[i].note = drill::LowestNote + i;
+    for (int i = 0; i < KeyCount; ++i)
+        m_stats[i].note = LowestNote + i;
 }
 
 QSize KeyboardHeatMap::sizeHint() const
@@ -79,9 +79,9 @@ void KeyboardHeatMap::setMeasure(Measure measure)
 
 QColor KeyboardHeatMap::keyColour(int note) const
 {
-    if (!drill::isKeyboardNote(note))
+    if (!isKeyboardNote(note))
         return {};
-    const NoteStats& entry = m_stats[note - drill::LowestNote];
+    const NoteStats& entry = m_stats[note - LowestNote];
     if (entry.answers == 0)
         return {};
     if (m_measure == Measure::Accuracy)
@@ -97,7 +97,7 @@ QRectF KeyboardHeatMap::keyRect(int note) const
 {
     const double keysHeight = height() - LegendHeight;
     const double whiteWidth = double(width() - 1) / WhiteKeyCount;
-    if (drill::isNatural(note))
+    if (isNatural(note))
         return {whiteIndex(note) * whiteWidth, 0, whiteWidth, keysHeight - 1};
     const double blackWidth = whiteWidth * 0.6;
     return {whiteIndex(note) * whiteWidth - blackWidth / 2, 0, blackWidth, keysHeight * 0.6};
@@ -105,12 +105,12 @@ QRectF KeyboardHeatMap::keyRect(int note) const
 
 int KeyboardHeatMap::noteAt(const QPointF& position) const
 {
-    for (int note = drill::LowestNote; note <= drill::HighestNote; ++note) {
-        if (!drill::isNatural(note) && keyRect(note).contains(position))
+    for (int note = LowestNote; note <= HighestNote; ++note) {
+        if (!isNatural(note) && keyRect(note).contains(position))
             return note;
     }
-    for (int note = drill::LowestNote; note <= drill::HighestNote; ++note) {
-        if (drill::isNatural(note) && keyRect(note).contains(position))
+    for (int note = LowestNote; note <= HighestNote; ++note) {
+        if (isNatural(note) && keyRect(note).contains(position))
             return note;
     }
     return 0;
@@ -124,8 +124,8 @@ void KeyboardHeatMap::paintEvent(QPaintEvent*)
     small.setPointSizeF(font().pointSizeF() * 0.8);
     painter.setFont(small);
 
-    for (int note = drill::LowestNote; note <= drill::HighestNote; ++note) {
-        if (!drill::isNatural(note))
+    for (int note = LowestNote; note <= HighestNote; ++note) {
+        if (!isNatural(note))
             continue;
         const QRectF key = keyRect(note);
         const QColor colour = keyColour(note);
@@ -137,8 +137,8 @@ void KeyboardHeatMap::paintEvent(QPaintEvent*)
             painter.drawText(key.adjusted(0, 0, 0, -4), Qt::AlignHCenter | Qt::AlignBottom, noteName(note));
         }
     }
-    for (int note = drill::LowestNote; note <= drill::HighestNote; ++note) {
-        if (drill::isNatural(note))
+    for (int note = LowestNote; note <= HighestNote; ++note) {
+        if (isNatural(note))
             continue;
         const QRectF key = keyRect(note);
         const QColor colour = keyColour(note);
@@ -186,7 +186,7 @@ bool KeyboardHeatMap::event(QEvent* event)
         QToolTip::hideText();
         return true;
     }
-    const NoteStats& entry = m_stats[note - drill::LowestNote];
+    const NoteStats& entry = m_stats[note - LowestNote];
     const QString text = entry.answers == 0
         ? tr("%1：尚无回答").arg(noteName(note, entry.lastPicture))
         : tr("%1：正确率 %2%，用时中位 %3 秒，近 %4 次")

@@ -8,9 +8,8 @@
 
 namespace notara::progress {
 
-// A note's name in scientific pitch notation, middle C (60) being "C4". An
-// accidental is named as the picture showed it: with a flat in the flat
-// styles, otherwise with a sharp ("C♯4", "D♭4").
+// A note's name as the picture showed it: with a flat in the flat styles,
+// otherwise with a sharp ("C♯4", "D♭4").
 QString noteName(int note, const std::optional<drill::NotePicture>& picture = std::nullopt);
 
 } // namespace notara::progress

@@ -46,7 +46,7 @@ NoteWeights weakNoteWeights(const NoteStatsTable& stats)
         return weights;
     }
     const int overall = overallMedian(stats);
-    for (int i = 0; i < drill::KeyCount; ++i)
+    for (int i = 0; i < KeyCount; ++i)
         weights[i] = weightOf(stats[i], overall);
     return weights;
 }
@@ -57,12 +57,12 @@ int drawWeighted(const NoteWeights& weights, drill::RandomSource& random)
     for (const int weight : weights)
         total += std::max(weight, 1);
     int ticket = random.random(total);
-    for (int i = 0; i < drill::KeyCount; ++i) {
+    for (int i = 0; i < KeyCount; ++i) {
         ticket -= std::max(weights[i], 1);
         if (ticket < 0)
-            return drill::LowestNote + i;
+            return LowestNote + i;
     }
-    return drill::HighestNote;
+    return HighestNote;
 }
 
 drill::NotePicture pickWeakNote(const NoteStatsTable& stats, drill::RandomSource& random)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "drill/NotePicker.h"
-#include "drill/Pitch.h"
+#include "core/Pitch.h"
 #include "progress/HistoryTypes.h"
 
 #include <array>
@@ -13,7 +13,7 @@ class RandomSource;
 
 namespace notara::progress {
 
-using NoteWeights = std::array<int, drill::KeyCount>;
+using NoteWeights = std::array<int, KeyCount>;
 
 // The weak-note rule. For each note, over its recent answers (time-outs
 // count as wrong):

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Static analysis of Notara's own sources (app core drill keyboard midi progress tools; not
-# tests, not generated files): cppcheck, reserved names, then clang-tidy with
-# .clang-tidy.
+# Static analysis of Notara's own sources (app core drill keyboard midi progress widgets
+# tools; not tests, not generated files): the folders' include order, cppcheck,
+# reserved names, then clang-tidy with .clang-tidy.
 # Exits non-zero when any of them reports anything. A finding that is not a defect
 # is silenced where it stands, with a one-line reason:
 #   // cppcheck-suppress <id> ; <why>      (on the line before)
@@ -16,7 +16,9 @@ build="${NOTARA_BUILD_DIR:-build}"
 cppcheck="${CPPCHECK:-cppcheck}"
 clang_tidy="${CLANG_TIDY:-clang-tidy}"
 jobs="${NOTARA_CHECK_JOBS:-$(nproc)}"
-dirs=(app core drill keyboard midi progress tools)
+dirs=(app core drill keyboard midi progress widgets tools)
+# Each folder includes only from itself and the folders before it.
+layers=(core widgets midi keyboard drill progress app)
 # A tool's own tests sit beside it (tools/*/tests); like tests/, they are not
 # checked here.
 test_dirs=(tools/*/tests)
@@ -30,6 +32,24 @@ for tool in "$cppcheck" "$clang_tidy"; do
 done
 
 status=0
+
+echo "== include order"
+rank() {
+    local i
+    for i in "${!layers[@]}"; do [ "${layers[$i]}" = "$1" ] && { echo "$i"; return; }; done
+    echo -1
+}
+for from in "${layers[@]}"; do
+    from_rank=$(rank "$from")
+    while IFS=: read -r file line to; do
+        to_rank=$(rank "$to")
+        if [ "$to_rank" -gt "$from_rank" ]; then
+            echo "$file:$line: $from includes from $to, which comes after it (${layers[*]})"
+            status=1
+        fi
+    done < <(grep -n -o '^#include "[a-z]*/' "$from"/*.h "$from"/*.cpp 2>/dev/null |
+             sed -E 's/#include "([a-z]*)\/$/\1/')
+done
 
 # useStlAlgorithm is a style preference ("write a std::any_of"), not a defect.
 echo "== cppcheck"

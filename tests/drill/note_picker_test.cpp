@@ -1,5 +1,5 @@
 #include "drill/NotePicker.h"
-#include "drill/Pitch.h"
+#include "core/Pitch.h"
 #include "drill/RandomSource.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+using namespace notara;
 using namespace notara::drill;
 
 namespace {

@@ -3,7 +3,7 @@
 // numbered-notation names the digits and octave dots.
 #include "core/Error.h"
 #include "drill/NotePictures.h"
-#include "drill/Pitch.h"
+#include "core/Pitch.h"
 
 #include <QImage>
 #include <QString>
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+using namespace notara;
 using namespace notara::drill;
 
 namespace {

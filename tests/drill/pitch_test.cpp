@@ -1,10 +1,11 @@
 #include "core/Error.h"
 #include "drill/Chapter.h"
 #include "drill/NotePictures.h"
-#include "drill/Pitch.h"
+#include "core/Pitch.h"
 
 #include <gtest/gtest.h>
 
+using namespace notara;
 using namespace notara::drill;
 
 TEST(Pitch, NaturalsAreTheWhiteKeys)

@@ -1,7 +1,7 @@
 #include "HistoryFixture.h"
 
 #include "drill/NotePicker.h"
-#include "drill/Pitch.h"
+#include "core/Pitch.h"
 #include "drill/RandomSource.h"
 
 #include <algorithm>
@@ -54,12 +54,12 @@ void writeRealisticHistory(progress::HistoryDatabase& db, const RealisticHistory
                 chance -= 0.12;
                 typicalMs *= 1.25;
             }
-            if (!drill::isNatural(target.note))
+            if (!notara::isNatural(target.note))
                 chance -= 0.05;
             progress::AnswerRecord answer;
             answer.note = target.note;
             answer.picture = target;
-            answer.input = run % 3 == 0 ? progress::AnswerInput::Midi : progress::AnswerInput::Mouse;
+            answer.input = run % 3 == 0 ? notara::AnswerInput::Midi : notara::AnswerInput::Mouse;
             answer.responseMs = int(typicalMs * (0.6 + random.random(800) / 1000.0));
             if (random.random(1000) < chance * 1000) {
                 answer.outcome = progress::AnswerOutcome::Right;
@@ -71,7 +71,7 @@ void writeRealisticHistory(progress::HistoryDatabase& db, const RealisticHistory
             } else {
                 answer.outcome = progress::AnswerOutcome::Wrong;
                 const int miss = std::clamp(target.note + (random.random(2) ? 1 : -1) * (1 + random.random(3)),
-                                            drill::LowestNote, drill::HighestNote);
+                                            notara::LowestNote, notara::HighestNote);
                 answer.answeredNote = miss == target.note ? target.note + 1 : miss;
             }
             at = at.addMSecs(answer.responseMs + 200);

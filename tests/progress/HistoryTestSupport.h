@@ -26,7 +26,7 @@ inline progress::AnswerRecord answer(int note, progress::AnswerOutcome outcome, 
     record.outcome = outcome;
     record.responseMs = responseMs;
     if (outcome != progress::AnswerOutcome::TimeOut)
-        record.input = progress::AnswerInput::Midi;
+        record.input = notara::AnswerInput::Midi;
     return record;
 }
 

@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace notara;
 using namespace notara::progress;
 using namespace notara::testing;
 

@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+using namespace notara;
 using namespace notara::progress;
 using namespace notara::testing;
 

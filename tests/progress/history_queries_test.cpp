@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace notara;
 using namespace notara::progress;
 namespace drill = notara::drill;
 using drill::PictureStyle;

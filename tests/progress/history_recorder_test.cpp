@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace notara;
 using namespace notara::progress;
 using namespace notara::testing;
 

@@ -2,7 +2,7 @@
 // the measure switch, the export and a refresh after a run. With
 // NOTARA_PROGRESS_SCREENSHOTS set to a folder it also saves what it drew.
 #include "HistoryFixture.h"
-#include "drill/Pitch.h"
+#include "core/Pitch.h"
 #include "progress/HistoryDatabase.h"
 #include "progress/HistoryQueries.h"
 #include "progress/KeyboardHeatMap.h"
@@ -75,7 +75,7 @@ TEST_F(ProgressWindowTest, ShowsEveryKeyAndTheTenWeakestAsTheirPictures)
     EXPECT_EQ(window.windowTitle(), QStringLiteral("学习进度"));
     EXPECT_TRUE(window.findChild<QLabel*>(QStringLiteral("overview"))->text().contains(QStringLiteral("30 次练习")));
     auto* heatMap = window.findChild<KeyboardHeatMap*>(QStringLiteral("heatMap"));
-    for (int note = drill::LowestNote; note <= drill::HighestNote; ++note)
+    for (int note = notara::LowestNote; note <= notara::HighestNote; ++note)
         EXPECT_TRUE(heatMap->keyColour(note).isValid()) << note;
 
     // The learner of the fixture is weak on ledger lines and the bass clef.
@@ -117,13 +117,13 @@ TEST_F(ProgressWindowTest, SwitchesTheKeysToAnswerTime)
     ProgressWindow window(historyPath());
     auto* heatMap = window.findChild<KeyboardHeatMap*>(QStringLiteral("heatMap"));
     std::vector<QRgb> byAccuracy;
-    for (int note = drill::LowestNote; note <= drill::HighestNote; ++note)
+    for (int note = notara::LowestNote; note <= notara::HighestNote; ++note)
         byAccuracy.push_back(heatMap->keyColour(note).rgb());
     QTest::mouseClick(window.findChild<QRadioButton*>(QStringLiteral("byTime")), Qt::LeftButton);
     EXPECT_EQ(heatMap->measure(), KeyboardHeatMap::Measure::AnswerTime);
     int changed = 0;
-    for (int note = drill::LowestNote; note <= drill::HighestNote; ++note)
-        changed += heatMap->keyColour(note).rgb() != byAccuracy[note - drill::LowestNote] ? 1 : 0;
+    for (int note = notara::LowestNote; note <= notara::HighestNote; ++note)
+        changed += heatMap->keyColour(note).rgb() != byAccuracy[note - notara::LowestNote] ? 1 : 0;
     EXPECT_GT(changed, 30);
     window.show();
     saveScreenshot(window, "progress-answer-time");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace notara;
 using namespace notara::progress;
 using notara::drill::NotePicture;
 using notara::drill::PictureStyle;

@@ -19,12 +19,12 @@ NotePicture sharps(int note) { return {PictureStyle::SharpsLowSplit, note}; }
 NoteStatsTable steadyLearner()
 {
     NoteStatsTable stats;
-    for (int i = 0; i < drill::KeyCount; ++i)
-        stats[i] = {drill::LowestNote + i, 20, 18, 1500, sharps(drill::LowestNote + i)};
+    for (int i = 0; i < notara::KeyCount; ++i)
+        stats[i] = {notara::LowestNote + i, 20, 18, 1500, sharps(notara::LowestNote + i)};
     return stats;
 }
 
-NoteStats& of(NoteStatsTable& stats, int note) { return stats[note - drill::LowestNote]; }
+NoteStats& of(NoteStatsTable& stats, int note) { return stats[note - notara::LowestNote]; }
 
 } // namespace
 
@@ -32,8 +32,8 @@ TEST(WeakNoteWeights, WithoutHistoryTheDrawIsTheAllNotesChapters)
 {
     const NoteStatsTable empty = [] {
         NoteStatsTable stats{};
-        for (int i = 0; i < drill::KeyCount; ++i)
-            stats[i].note = drill::LowestNote + i;
+        for (int i = 0; i < notara::KeyCount; ++i)
+            stats[i].note = notara::LowestNote + i;
         return stats;
     }();
     const NoteWeights weights = weakNoteWeights(empty);
@@ -68,9 +68,9 @@ TEST(WeakNoteWeights, WrongOrSlowWeighsMoreAndNothingWeighsNothing)
         NoteStatsTable stats = steadyLearner();
         of(stats, 60) = {60, row.answers, row.right, row.medianMs, sharps(60)};
         const NoteWeights weights = weakNoteWeights(stats);
-        EXPECT_GT(weights[60 - drill::LowestNote], previous) << row.name;
+        EXPECT_GT(weights[60 - notara::LowestNote], previous) << row.name;
         EXPECT_GE(*std::min_element(weights.begin(), weights.end()), 100) << row.name;
-        previous = weights[60 - drill::LowestNote];
+        previous = weights[60 - notara::LowestNote];
     }
 }
 
@@ -80,17 +80,17 @@ TEST(WeakNoteWeights, ANoteWrongHalfTheTimeComesThreeTimesAsOftenAsOneAlwaysRigh
     of(stats, 45) = {45, 20, 10, 1500, sharps(45)};
     of(stats, 72) = {72, 20, 20, 900, sharps(72)};
     drill::FixedSeedRandom random(20260315);
-    std::array<int, drill::KeyCount> counts{};
+    std::array<int, notara::KeyCount> counts{};
     constexpr int Draws = 61000;
     for (int i = 0; i < Draws; ++i) {
         const NotePicture target = pickWeakNote(stats, random);
-        ASSERT_TRUE(drill::isKeyboardNote(target.note));
-        ++counts[target.note - drill::LowestNote];
+        ASSERT_TRUE(notara::isKeyboardNote(target.note));
+        ++counts[target.note - notara::LowestNote];
     }
-    EXPECT_GE(counts[45 - drill::LowestNote], 3 * counts[72 - drill::LowestNote])
-        << counts[45 - drill::LowestNote] << " against " << counts[72 - drill::LowestNote];
-    for (int i = 0; i < drill::KeyCount; ++i)
-        EXPECT_GT(counts[i], 0) << "note " << drill::LowestNote + i;
+    EXPECT_GE(counts[45 - notara::LowestNote], 3 * counts[72 - notara::LowestNote])
+        << counts[45 - notara::LowestNote] << " against " << counts[72 - notara::LowestNote];
+    for (int i = 0; i < notara::KeyCount; ++i)
+        EXPECT_GT(counts[i], 0) << "note " << notara::LowestNote + i;
 }
 
 TEST(WeakestNotes, RanksTheWeakFirstAndLeavesOutTheUnprovenAndTheMastered)
@@ -134,8 +134,8 @@ TEST(WeakestNotes, ListsOnlyNotesWeakerThanTheLearnersTypicalNote)
         // Right at the usual pace, each note's median a little off the
         // middle one as real answers are: 0.76 s to 0.84 s.
         NoteStatsTable stats;
-        for (int i = 0; i < drill::KeyCount; ++i)
-            stats[i] = {drill::LowestNote + i, 20, row.usualRight, 760 + (i * 37) % 81, sharps(drill::LowestNote + i)};
+        for (int i = 0; i < notara::KeyCount; ++i)
+            stats[i] = {notara::LowestNote + i, 20, row.usualRight, 760 + (i * 37) % 81, sharps(notara::LowestNote + i)};
         for (const NoteStats& entry : row.changed)
             of(stats, entry.note) = entry;
         std::vector<int> listed;

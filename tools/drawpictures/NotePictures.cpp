@@ -5,7 +5,7 @@
 
 #include "Canvas.h"
 #include "drill/NotePictures.h"
-#include "drill/Pitch.h"
+#include "core/Pitch.h"
 
 #include <QDir>
 

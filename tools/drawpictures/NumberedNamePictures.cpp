@@ -4,7 +4,7 @@
 #include "NotePictures.h"
 
 #include "Canvas.h"
-#include "drill/Pitch.h"
+#include "core/Pitch.h"
 
 #include <QPainter>
 #include <QTransform>

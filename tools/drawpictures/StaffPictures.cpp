@@ -4,7 +4,7 @@
 
 #include "Canvas.h"
 #include "drill/NotePicture.h"
-#include "drill/Pitch.h"
+#include "core/Pitch.h"
 
 #include <QPainter>
 #include <QTransform>

@@ -1,7 +1,7 @@
 #pragma once
 
 // Note numbers are MIDI note numbers.
-namespace notara::drill {
+namespace notara {
 
 inline constexpr int LowestNote = 36;
 inline constexpr int HighestNote = 96;
@@ -24,4 +24,4 @@ constexpr KeyColour keyColourOf(int note) { return isNatural(note) ? KeyColour::
 
 constexpr int octaveGroup(int note) { return note / 12; }
 
-} // namespace notara::drill
+} // namespace notara

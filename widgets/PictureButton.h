@@ -6,7 +6,7 @@
 #include <QStaticText>
 #include <QString>
 
-namespace notara::keyboard {
+namespace notara::widgets {
 
 enum class ButtonStyle { Default, Flat };
 enum class ButtonLayout { ImageAbove, ImageBelow };
@@ -100,4 +100,4 @@ private:
     bool m_doubleClickPress = false;
 };
 
-} // namespace notara::keyboard
+} // namespace notara::widgets

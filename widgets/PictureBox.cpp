@@ -1,11 +1,11 @@
-#include "drill/PictureBox.h"
+#include "widgets/PictureBox.h"
 
 #include "core/SharpPictures.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace notara::drill {
+namespace notara::widgets {
 
 PictureBox::PictureBox(QWidget* parent)
     : QWidget(parent)
@@ -41,4 +41,4 @@ void PictureBox::mouseReleaseEvent(QMouseEvent* event)
         emit clicked(this);
 }
 
-} // namespace notara::drill
+} // namespace notara::widgets

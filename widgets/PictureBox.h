@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QWidget>
 
-namespace notara::drill {
+namespace notara::widgets {
 
 // A picture control: draws its picture at the top-left corner at its own
 // (1x) size, from its 2x drawing on a dense screen, clipped to the control,
@@ -28,4 +28,4 @@ private:
     bool m_pressed = false;
 };
 
-} // namespace notara::drill
+} // namespace notara::widgets

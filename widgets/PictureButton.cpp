@@ -1,4 +1,4 @@
-#include "keyboard/PictureButton.h"
+#include "widgets/PictureButton.h"
 
 #include "core/SharpPictures.h"
 
@@ -11,7 +11,7 @@
 
 #include <utility>
 
-namespace notara::keyboard {
+namespace notara::widgets {
 
 namespace {
 
@@ -357,4 +357,4 @@ void PictureButton::paintFocus(QPainter& painter)
     painter.restore();
 }
 
-} // namespace notara::keyboard
+} // namespace notara::widgets
