@@ -26,7 +26,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QComboBox>
 #include <QLabel>
 #include <QMenuBar>
 #include <QTimer>
@@ -43,16 +42,6 @@ constexpr int ClassTwoWidth = 800;
 // On an 800-pixel screen the picture slots and their buttons move left by
 // this much, so the open name slot stays clear of the score column.
 constexpr int ClassTwoShift = 216;
-
-// Never shown and never filled: MidiConnection keeps the device names and
-// the selection.
-void addHiddenDeviceList(QWidget* area, const char* name, const QRect& rect)
-{
-    auto* list = new QComboBox(area);
-    list->setObjectName(QLatin1String(name));
-    list->setGeometry(rect);
-    list->hide();
-}
 
 } // namespace
 
@@ -98,8 +87,6 @@ void MainWindow::createSubsystems()
     m_keyNames = new keyboard::KeyNameSlide(this);
     m_midi->setKeyTarget(*m_piano);
     m_panel = new drill::PracticePanel(m_client, *m_piano, this);
-    addHiddenDeviceList(m_client, "outputDevices", {24, 200, 145, 21});
-    addHiddenDeviceList(m_client, "inputDevices", {32, 248, 145, 21});
     m_menus = new MainMenus(menuBar());
     m_timers = new drill::PracticeTimers(this);
     m_run = std::make_unique<drill::PracticeRun>(*m_platform.random, *m_timers, *m_panel);

@@ -29,7 +29,7 @@ void NoteNamePanel::centrePictures()
 void NoteNamePanel::toggle()
 {
     m_shown = !m_shown;
-    m_controls.button->takeSkinFrom(m_shown ? *m_controls.hideSkin : *m_controls.showSkin);
+    m_controls.button->setSkin(m_shown ? m_controls.hideSkin : m_controls.showSkin);
     updateButtonName();
     enableTimer(m_slide);
 }

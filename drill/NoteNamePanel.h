@@ -4,9 +4,10 @@
 
 class QTimer;
 
+#include "widgets/PictureButton.h"
+
 namespace notara::widgets {
 class PictureBox;
-class PictureButton;
 }
 
 namespace notara::drill {
@@ -21,8 +22,8 @@ public:
         widgets::PictureBox* staffSlot = nullptr;
         widgets::PictureBox* nameSlot = nullptr;
         widgets::PictureButton* button = nullptr;
-        const widgets::PictureButton* showSkin = nullptr; // the button while the panel is closed
-        const widgets::PictureButton* hideSkin = nullptr; // and while it is open
+        widgets::ButtonSkin showSkin; // the button while the panel is closed
+        widgets::ButtonSkin hideSkin; // and while it is open
     };
 
     explicit NoteNamePanel(const Controls& controls, QObject* parent = nullptr);

@@ -25,25 +25,14 @@ void showTextInRed(QWidget* label)
     label->setPalette(palette);
 }
 
-widgets::PictureButton* makeButton(QWidget* area, const char* name, const QRect& rect, const QString& skin)
+widgets::PictureButton* makeButton(QWidget* area, const char* name, const QRect& rect,
+                                   const widgets::ButtonSkin& skin = {})
 {
     auto* button = new widgets::PictureButton(area);
     button->setObjectName(QLatin1String(name));
     button->setGeometry(rect);
-    if (!skin.isEmpty()) {
-        button->setImageNormal(uiPicture(skin + QStringLiteral("_NORMAL")));
-        button->setImageDown(uiPicture(skin + QStringLiteral("_DOWN")));
-        button->setImageOver(uiPicture(skin + QStringLiteral("_OVER")));
-    }
+    button->setSkin(skin);
     return button;
-}
-
-widgets::PictureButton* makeSkinHolder(QWidget* area, const char* name, const QString& skin)
-{
-    auto* holder = makeButton(area, name, {-200, -100, 100, 35}, skin);
-    holder->hide();
-    holder->setEnabled(false);
-    return holder;
 }
 
 } // namespace
@@ -55,7 +44,9 @@ PracticePanel::PracticePanel(QWidget* area, keyboard::PianoKeyboard& piano, QObj
     createSlots(area);
     createButtons(area);
     createLabels(area);
-    m_namePanel = new NoteNamePanel({m_staffSlot, m_nameSlot, m_namePanelButton, m_showNamesSkin, m_hideNamesSkin},
+    m_namePanel = new NoteNamePanel({m_staffSlot, m_nameSlot, m_namePanelButton,
+                                     widgets::ButtonSkin::fromWindowPictures(QStringLiteral("SHOWNICK")),
+                                     widgets::ButtonSkin::fromWindowPictures(QStringLiteral("HIDENICK"))},
                                     this);
 }
 
@@ -77,21 +68,23 @@ void PracticePanel::createButtons(QWidget* area)
 {
     // The two that act are reached by Tab, in the order they stand; a click
     // leaves the focus where it was.
-    m_namePanelButton = makeButton(area, "namePanelButton", {481, 265, 100, 35}, QStringLiteral("HIDENICK"));
+    using widgets::ButtonSkin;
+    m_startSkin = ButtonSkin::fromWindowPictures(QStringLiteral("STARTSKIN"));
+    m_stopSkin = ButtonSkin::fromWindowPictures(QStringLiteral("STOPSKIN"));
+    m_rightSkin = ButtonSkin::fromWindowPictures(QStringLiteral("RIGHT"));
+    m_wrongSkin = ButtonSkin::fromWindowPictures(QStringLiteral("WRONG"));
+    m_namePanelButton = makeButton(area, "namePanelButton", {481, 265, 100, 35},
+                                   ButtonSkin::fromWindowPictures(QStringLiteral("HIDENICK")));
     m_namePanelButton->setFocusPolicy(Qt::TabFocus);
-    m_startButton = makeButton(area, "startButton", {601, 265, 100, 35}, QStringLiteral("STARTSKIN"));
+    m_startButton = makeButton(area, "startButton", {601, 265, 100, 35}, m_startSkin);
     m_startButton->setFocusPolicy(Qt::TabFocus);
     updateStartButtonName(false);
-    m_mark = makeButton(area, "answerMark", {441, 263, 35, 35}, {});
+    m_mark = makeButton(area, "answerMark", {441, 263, 35, 35});
     m_mark->hide();
-    m_rightIcon = makeButton(area, "rightIcon", {1104, 25, 35, 35}, QStringLiteral("RIGHT"));
+    m_rightIcon = makeButton(area, "rightIcon", {1104, 25, 35, 35}, m_rightSkin);
     m_rightIcon->setAccessibleName(tr("正确"));
-    m_wrongIcon = makeButton(area, "wrongIcon", {1104, 98, 35, 35}, QStringLiteral("WRONG"));
+    m_wrongIcon = makeButton(area, "wrongIcon", {1104, 98, 35, 35}, m_wrongSkin);
     m_wrongIcon->setAccessibleName(tr("错误"));
-    m_stopSkin = makeSkinHolder(area, "stopSkin", QStringLiteral("STOPSKIN"));
-    m_startSkin = makeSkinHolder(area, "startSkin", QStringLiteral("STARTSKIN"));
-    m_showNamesSkin = makeSkinHolder(area, "showNamesSkin", QStringLiteral("SHOWNICK"));
-    m_hideNamesSkin = makeSkinHolder(area, "hideNamesSkin", QStringLiteral("HIDENICK"));
 }
 
 void PracticePanel::createLabels(QWidget* area)
@@ -163,14 +156,14 @@ void PracticePanel::updateStartButtonName(bool running)
     m_startButton->setAccessibleName(running ? tr("停止练习") : tr("开始练习"));
 }
 
-void PracticePanel::showStartSkin() { m_startButton->takeSkinFrom(*m_startSkin); }
-void PracticePanel::showStopSkin() { m_startButton->takeSkinFrom(*m_stopSkin); }
+void PracticePanel::showStartSkin() { m_startButton->setSkin(m_startSkin); }
+void PracticePanel::showStopSkin() { m_startButton->setSkin(m_stopSkin); }
 
 void PracticePanel::showMark(bool right)
 {
     m_mark->setVisible(true);
     m_mark->setEnabled(true);
-    m_mark->takeSkinFrom(right ? *m_rightIcon : *m_wrongIcon);
+    m_mark->setSkin(right ? m_rightSkin : m_wrongSkin);
     m_mark->setAccessibleName(right ? tr("正确") : tr("错误"));
     m_mark->repaint();
 }

@@ -12,9 +12,10 @@ namespace notara::keyboard {
 class PianoKeyboard;
 }
 
+#include "widgets/PictureButton.h"
+
 namespace notara::widgets {
 class PictureBox;
-class PictureButton;
 }
 
 namespace notara::drill {
@@ -78,11 +79,11 @@ private:
     widgets::PictureButton* m_mark = nullptr;
     widgets::PictureButton* m_rightIcon = nullptr;
     widgets::PictureButton* m_wrongIcon = nullptr;
-    // Hidden holders of the skins that the visible buttons take on.
-    widgets::PictureButton* m_stopSkin = nullptr;
-    widgets::PictureButton* m_startSkin = nullptr;
-    widgets::PictureButton* m_showNamesSkin = nullptr;
-    widgets::PictureButton* m_hideNamesSkin = nullptr;
+    // What the start button and the mark take on.
+    widgets::ButtonSkin m_stopSkin;
+    widgets::ButtonSkin m_startSkin;
+    widgets::ButtonSkin m_rightSkin;
+    widgets::ButtonSkin m_wrongSkin;
     QLabel* m_rightCount = nullptr;
     QLabel* m_wrongCount = nullptr;
     QLabel* m_statusLine = nullptr;

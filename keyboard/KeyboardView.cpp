@@ -35,7 +35,7 @@ KeyboardView::KeyboardView(const KeyboardModel& model, KeySkin skin, QWidget* pa
     setFocusPolicy(Qt::NoFocus);
     // Moves without a button held drive the pointer-over look.
     setMouseTracking(true);
-    resize(sizeHint());
+    resize(keysSize());
     connect(&m_model, &KeyboardModel::keyChanged, this, [this](int note) {
         // Painted with the next frame, not at once: a flood of MIDI presses
         // must not paint once per message.
@@ -45,6 +45,11 @@ KeyboardView::KeyboardView(const KeyboardModel& model, KeySkin skin, QWidget* pa
 }
 
 QSize KeyboardView::sizeHint() const
+{
+    return keysSize();
+}
+
+QSize KeyboardView::keysSize() const
 {
     return {WhiteKeyCount * m_sizes.whiteWidth, m_sizes.whiteHeight};
 }
@@ -98,8 +103,11 @@ void KeyboardView::cancelPress()
 
 void KeyboardView::clickKey(int note)
 {
-    if (isKeyboardNote(note))
-        emit keyClicked(note);
+    if (!isKeyboardNote(note))
+        return;
+    emit keyPressed(note);
+    emit keyClicked(note);
+    emit keyReleased(note);
 }
 
 void KeyboardView::repaintKey(int note)

@@ -37,7 +37,8 @@ public:
     // Forgets a press whose release never came here (a modal box that opened
     // meanwhile took it).
     void cancelPress();
-    // What an assistive tool's press does: the click alone.
+    // What an assistive tool's press does: a whole click, pressed, clicked
+    // and released, so the key sounds and no key is left down.
     void clickKey(int note);
 
     QSize sizeHint() const override;
@@ -56,6 +57,7 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    QSize keysSize() const;
     void press(QMouseEvent* event, bool doubleClick);
     void setHovered(int note);
     void repaintKey(int note);

@@ -1,5 +1,6 @@
 #include "widgets/PictureButton.h"
 
+#include "core/Resources.h"
 #include "core/SharpPictures.h"
 
 #include <QEvent>
@@ -73,11 +74,17 @@ void PictureButton::setImageOver(const QImage& image)
     update();
 }
 
-void PictureButton::takeSkinFrom(const PictureButton& source)
+ButtonSkin ButtonSkin::fromWindowPictures(const QString& name)
 {
-    setImageNormal(source.imageNormal());
-    setImageDown(source.imageDown());
-    setImageOver(source.imageOver());
+    return {uiPicture(name + QStringLiteral("_NORMAL")), uiPicture(name + QStringLiteral("_DOWN")),
+            uiPicture(name + QStringLiteral("_OVER"))};
+}
+
+void PictureButton::setSkin(const ButtonSkin& skin)
+{
+    setImageNormal(skin.normal);
+    setImageDown(skin.down);
+    setImageOver(skin.over);
 }
 
 void PictureButton::setImageDown(const QImage& image)

@@ -12,6 +12,16 @@ enum class ButtonStyle { Default, Flat };
 enum class ButtonLayout { ImageAbove, ImageBelow };
 enum class PressState { Up, Down, Disabled };
 
+// The three pictures a button shows: at rest, pressed, and under the pointer.
+struct ButtonSkin {
+    QImage normal;
+    QImage down;
+    QImage over;
+
+    // NAME_NORMAL, NAME_DOWN and NAME_OVER of the window pictures.
+    static ButtonSkin fromWindowPictures(const QString& name);
+};
+
 // A button drawn from pictures: a rest picture, optional pictures for the
 // pointer resting on it and for the pressed look, and a darkened copy of the
 // rest picture for the disabled state.
@@ -34,8 +44,8 @@ public:
     QImage imageOver() const { return m_imageOver; }
     void setImageDown(const QImage& image);
     QImage imageDown() const { return m_imageDown; }
-    // The three pictures of another button, as a hidden skin holder gives them.
-    void takeSkinFrom(const PictureButton& source);
+    void setSkin(const ButtonSkin& skin);
+    ButtonSkin skin() const { return {m_imageNormal, m_imageDown, m_imageOver}; }
     // Darkened when first asked for: most buttons are never drawn disabled.
     const QImage& disabledImage() const;
 

@@ -1,5 +1,5 @@
 #include "app/Links.h"
-#include "drill/PictureBox.h"
+#include "widgets/PictureBox.h"
 #include "core/Resources.h"
 #include "app/AboutDialog.h"
 
@@ -81,7 +81,7 @@ TEST(AboutWindow, TitleFrameAndControls)
     EXPECT_EQ(control<QLabel>(form, "productName")->font().families().value(0), QStringLiteral("Adobe 黑体 Std R"));
     EXPECT_EQ(control<QLabel>(form, "maker")->font().families().value(0), QStringLiteral("创艺繁仿宋"));
 
-    auto* logo = control<notara::drill::PictureBox>(form, "logo");
+    auto* logo = control<notara::widgets::PictureBox>(form, "logo");
     ASSERT_NE(logo, nullptr);
     EXPECT_EQ(logo->geometry(), QRect(24, 16, 65, 65));
     EXPECT_FALSE(logo->autoFillBackground());

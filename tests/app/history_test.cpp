@@ -3,7 +3,7 @@
 // window, with a real SQLite file in a throwaway folder.
 #include "app/MainMenus.h"
 #include "app/MainWindow.h"
-#include "keyboard/PianoKey.h"
+#include "keyboard/KeyboardView.h"
 #include "keyboard/PianoKeyboard.h"
 #include "midi/MidiDevices.h"
 #include "progress/HistoryQueries.h"
@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTest>
 #include <QVariant>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -36,7 +37,12 @@ struct HistoryRig {
         form = std::make_unique<MainWindow>(fake.platform);
     }
     const notara::drill::PracticeRun& run() const { return form->practiceRun(); }
-    void click(int note) { form->pianoKeyboard().onKeyClicked(form->pianoKeyboard().key(note)); }
+    // A left click on the key, as the learner's mouse gives it.
+    void click(int note)
+    {
+        auto* keys = form->pianoKeyboard().view();
+        QTest::mouseClick(keys, Qt::LeftButton, {}, keys->pointOn(note));
+    }
     QString summaryLine() { return form->findChild<QLabel*>(QStringLiteral("runSummary"))->text(); }
     void waitForWrites() { form->runRecorder()->history().waitForWrites(); }
     // A key of the MIDI keyboard, pressed and let go, as its driver hands it over.
@@ -135,7 +141,7 @@ TEST(History, TheWeakNoteChoiceIsAChapterOfTheMenuAndDrawsFromTheHistory)
     weak->trigger();
     EXPECT_EQ(rig.run().chapter(), notara::drill::Chapter::WeakNotes);
     rig.playTurns(30);
-    EXPECT_TRUE(notara::drill::isKeyboardNote(rig.run().target()));
+    EXPECT_TRUE(notara::isKeyboardNote(rig.run().target()));
     rig.form->practiceRun().stop();
     rig.waitForWrites();
     HistoryQueries queries(rig.fake.platform.historyPath);
@@ -253,7 +259,7 @@ TEST(History, NotesDrawnAfterTheChapterChangesAreFiledUnderTheNewChapter)
     run.onAdvance();
     run.stop();
 
-    EXPECT_TRUE(notara::drill::isNatural(bassNote) && bassNote <= 67) << bassNote;
+    EXPECT_TRUE(notara::isNatural(bassNote) && bassNote <= 67) << bassNote;
     EXPECT_EQ(rig.rows(QStringLiteral("SELECT chapter || ':' || right_count || '/' || wrong_count || ':' || completed"
                                       " FROM runs ORDER BY id")),
               QStringLiteral("0:2/0:0 2:1/1:0"));

@@ -1,23 +1,31 @@
-#include "drill/PictureBox.h"
+// A key pressed with the mouse or the computer keyboard: what it sounds,
+// draws and answers.
 #include "app/MainWindow.h"
-#include "keyboard/ComputerKeyboard.h"
-#include "keyboard/PianoKeyboard.h"
 #include "drill/NotePictures.h"
-#include "drill/Pitch.h"
-#include "keyboard/PianoKey.h"
-#include "midi/MidiDevices.h"
-#include "midi/MidiInputPort.h"
+#include "widgets/PictureBox.h"
+#include "keyboard/ComputerKeyboard.h"
+#include "keyboard/KeyboardView.h"
+#include "keyboard/PianoKeyboard.h"
+#include "midi/MidiErrors.h"
 #include "midi/MidiOutputPort.h"
+#include "support/FakeMidiBackend.h"
 #include "support/FakePlatform.h"
 
 #include <QKeyEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
+
 using notara::app::MainWindow;
+using notara::AnswerInput;
+using notara::keyboard::KeySkin;
+using notara::keyboard::KeySource;
 using notara::testing::FakePlatform;
 using Bytes = notara::testing::FakeMidiBackend::Bytes;
 using Sent = std::vector<Bytes>;
+using Judged = std::vector<std::pair<int, AnswerInput>>;
 
 namespace {
 
@@ -25,32 +33,60 @@ const Bytes ProgramChange{0xC0, 0x00};
 const Bytes AllNotesOff{0xB0, 0x7B, 0x00};
 Bytes noteOn(int note) { return {0x90, static_cast<std::uint8_t>(note), 0x7F}; }
 
-struct KeyRig {
-    explicit KeyRig(bool outputPresent = true)
+// The piano on a plain widget, over the MIDI output the window would give it.
+struct PianoRig {
+    explicit PianoRig(bool outputOpen = true)
     {
-        if (outputPresent)
-            fake.midi.outputs = {"Synth"};
+        if (outputOpen) {
+            midi.outputs = {QStringLiteral("Synth")};
+            output.setDeviceId(0);
+            output.open();
+        }
+        piano.loadSkin(0);
+        piano.createKeys(&area);
+        piano.setJudge([this](int note, AnswerInput input) { judged.emplace_back(note, input); });
+        area.resize(1152, 600);
+        area.show();
+        exposed = QTest::qWaitForWindowExposed(&area);
+    }
+
+    notara::keyboard::KeyboardView& view() const { return *piano.view(); }
+    // The view draws from its own copy.
+    const KeySkin& skin() const { return view().skin(); }
+    // A point of the area that hits the key: low on a white one.
+    QPoint pointOn(int note) const { return view().mapTo(&area, view().pointOn(note)); }
+    QWindow* window() const { return area.windowHandle(); }
+
+    notara::testing::FakeMidiBackend midi;
+    notara::midi::MidiOutputPort output{midi};
+    QWidget area;
+    Judged judged;
+    QStringList errors;
+    // Runs while the error is shown, as a modal box's own event loop would.
+    std::function<void()> whileErrorShown;
+    notara::keyboard::PianoKeyboard piano{output, [this](const QString& e) {
+        errors << e;
+        if (whileErrorShown)
+            whileErrorShown();
+    }};
+    bool exposed = false;
+};
+
+// The window, for what it wires: the key map beside the executable and the
+// run the keys answer.
+struct WindowRig {
+    WindowRig()
+    {
+        fake.midi.outputs = {"Synth"};
         form = std::make_unique<MainWindow>(fake.platform);
         form->show();
         fake.midi.sent.clear();
     }
 
-    QPoint centreOf(int note)
+    bool looksPressed(int note) const { return form->pianoKeyboard().view()->looksPressed(note); }
+    QImage namePicture() const
     {
-        auto* key = form->pianoKeyboard().key(note);
-        // Low on the key, below any black key beside it.
-        const QPoint local(key->width() / 2, key->height() - 10);
-        return key->mapTo(form.get(), local);
-    }
-    QImage normalOf(int note) { return form->pianoKeyboard().key(note)->imageNormal(); }
-    bool looksPressed(int note)
-    {
-        const auto& s = form->state();
-        return normalOf(note) == (notara::drill::isNatural(note) ? s.whiteKeyDownPicture : s.blackKeyDownPicture);
-    }
-    QImage namePicture()
-    {
-        return form->findChild<notara::drill::PictureBox*>(QStringLiteral("namePicture"))->picture();
+        return form->findChild<notara::widgets::PictureBox*>(QStringLiteral("namePicture"))->picture();
     }
 
     FakePlatform fake;
@@ -65,139 +101,127 @@ void writeKeyMap(FakePlatform& fake, const char* contents)
     file.write(contents);
 }
 
-} // namespace
+struct MouseCase {
+    const char* name;
+    int note;
+    Qt::MouseButton button;
+    // Released 150 px below the press, off the keys.
+    bool releaseOff;
+    bool outputOpen;
+    Sent sentOnPress;
+    Sent sentInAll;
+    bool clicked;
+    // The skin's picture the key shows while the button is down on it.
+    QImage KeySkin::*pictureWhileDown;
+};
 
-TEST(KeyPress, LeftClickSoundsThenClicksThenSilences)
+void PrintTo(const MouseCase& c, std::ostream* os) { *os << c.name; }
+
+class KeyMouse : public ::testing::TestWithParam<MouseCase> {};
+
+TEST_P(KeyMouse, APressSoundsAndDrawsAndOnlyAClickAnswers)
 {
-    KeyRig rig;
-    QWindow* window = rig.form->windowHandle();
-    const QPoint at = rig.centreOf(60);
-    QTest::mouseMove(window, at);
-    QTest::mousePress(window, Qt::LeftButton, {}, at);
-    EXPECT_EQ(rig.fake.midi.sent, (Sent{ProgramChange, AllNotesOff, noteOn(0x3C)}));
-    EXPECT_TRUE(rig.looksPressed(60));
-    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
-    EXPECT_EQ(rig.fake.midi.sent, (Sent{ProgramChange, AllNotesOff, noteOn(0x3C), AllNotesOff}));
-    EXPECT_FALSE(rig.looksPressed(60));
-    EXPECT_EQ(rig.namePicture(), notara::drill::loadNotePicture(QStringLiteral("yinfu560")))
-        << "the click reached the idle run";
+    const MouseCase& c = GetParam();
+    PianoRig rig(c.outputOpen);
+    ASSERT_TRUE(rig.exposed);
+    const QPoint at = rig.pointOn(c.note);
+    const QPoint releaseAt = c.releaseOff ? at + QPoint(0, 150) : at;
+    QTest::mouseMove(rig.window(), at);
+    QTest::mousePress(rig.window(), c.button, {}, at);
+    EXPECT_EQ(rig.midi.sent, c.sentOnPress);
+    EXPECT_EQ(&rig.view().pictureOf(c.note), &(rig.skin().*c.pictureWhileDown));
+    if (c.releaseOff) {
+        // The note sounds on until the release: off the key, the key keeps
+        // its pressed picture but loses the sunken face.
+        QTest::mouseMove(rig.window(), releaseAt);
+        EXPECT_FALSE(rig.view().pressedLook(c.note));
+        EXPECT_EQ(&rig.view().pictureOf(c.note), &rig.skin().pressed(c.note));
+    }
+    QTest::mouseRelease(rig.window(), c.button, {}, releaseAt);
+
+    EXPECT_EQ(rig.midi.sent, c.sentInAll);
+    EXPECT_EQ(rig.judged, c.clicked ? (Judged{{c.note, AnswerInput::Mouse}}) : Judged{});
+    EXPECT_EQ(&rig.view().pictureOf(c.note), &rig.skin().rest(c.note)) << "at rest after the release";
+    EXPECT_FALSE(rig.piano.model().isDown(c.note));
+    EXPECT_TRUE(rig.errors.isEmpty()) << rig.errors.join('\n').toStdString();
 }
 
-TEST(KeyPress, BlackKeyShowsTheBlackPressedSkin)
-{
-    KeyRig rig;
-    QWindow* window = rig.form->windowHandle();
-    auto* key = rig.form->pianoKeyboard().key(37);
-    const QPoint at = key->mapTo(rig.form.get(), QPoint(key->width() / 2, key->height() / 2));
-    QTest::mouseMove(window, at);
-    QTest::mousePress(window, Qt::LeftButton, {}, at);
-    EXPECT_EQ(rig.fake.midi.sent.back(), noteOn(0x25));
-    EXPECT_TRUE(rig.looksPressed(37));
-    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Piano, KeyMouse,
+    ::testing::Values(
+        MouseCase{"LeftClickSoundsThenClicksThenSilences", 60, Qt::LeftButton, false, true,
+                  {ProgramChange, AllNotesOff, noteOn(0x3C)}, {ProgramChange, AllNotesOff, noteOn(0x3C), AllNotesOff},
+                  true, &KeySkin::whitePressed},
+        MouseCase{"BlackKeyShowsTheBlackPressedPicture", 37, Qt::LeftButton, false, true,
+                  {ProgramChange, AllNotesOff, noteOn(0x25)}, {ProgramChange, AllNotesOff, noteOn(0x25), AllNotesOff},
+                  true, &KeySkin::blackPressed},
+        MouseCase{"ReleaseOffTheKeySoundsAndStopsButIsNoClick", 40, Qt::LeftButton, true, true,
+                  {ProgramChange, AllNotesOff, noteOn(40)}, {ProgramChange, AllNotesOff, noteOn(40), AllNotesOff},
+                  false, &KeySkin::whitePressed},
+        MouseCase{"RightClickDoesNothing", 60, Qt::RightButton, false, true, {}, {}, false, &KeySkin::whiteRest},
+        MouseCase{"MiddleClickDoesNothing", 61, Qt::MiddleButton, false, true, {}, {}, false, &KeySkin::blackRest},
+        MouseCase{"ClosedPortShowsTheKeyAndSendsNothing", 60, Qt::LeftButton, false, false, {}, {}, true,
+                  &KeySkin::whitePressed}),
+    [](const ::testing::TestParamInfo<MouseCase>& info) { return std::string(info.param.name); });
 
-TEST(KeyPress, ReleaseOffTheKeySoundsAndStopsButIsNoClick)
+TEST(KeyPress, RejectedSendThrowsAfterThePictureChanged)
 {
-    KeyRig rig;
-    QWindow* window = rig.form->windowHandle();
-    const QImage nameBefore = rig.namePicture();
-    const QPoint at = rig.centreOf(40);
-    const QPoint away = at + QPoint(0, 200);
-    QTest::mouseMove(window, at);
-    QTest::mousePress(window, Qt::LeftButton, {}, at);
-    QTest::mouseMove(window, away);
-    QTest::mouseRelease(window, Qt::LeftButton, {}, away);
-    EXPECT_EQ(rig.fake.midi.sent, (Sent{ProgramChange, AllNotesOff, noteOn(40), AllNotesOff}));
-    EXPECT_FALSE(rig.looksPressed(40));
-    EXPECT_EQ(rig.namePicture(), nameBefore);
-}
-
-TEST(KeyPress, RightClickDoesNothing)
-{
-    KeyRig rig;
-    QWindow* window = rig.form->windowHandle();
-    const QPoint at = rig.centreOf(60);
-    QTest::mouseMove(window, at);
-    QTest::mouseClick(window, Qt::RightButton, {}, at);
-    EXPECT_TRUE(rig.fake.midi.sent.empty());
-    EXPECT_FALSE(rig.looksPressed(60));
-}
-
-TEST(KeyPress, ClosedPortShowsTheKeyAndSendsNothing)
-{
-    KeyRig rig(false);
-    ASSERT_FALSE(rig.form->midiDevices().outputOpen());
-    QWindow* window = rig.form->windowHandle();
-    const QPoint at = rig.centreOf(60);
-    QTest::mouseMove(window, at);
-    QTest::mousePress(window, Qt::LeftButton, {}, at);
-    EXPECT_TRUE(rig.looksPressed(60));
-    QTest::mouseRelease(window, Qt::LeftButton, {}, at);
-    EXPECT_TRUE(rig.fake.midi.sent.empty());
-    EXPECT_TRUE(rig.fake.dialogs.shown.empty());
-    EXPECT_EQ(rig.namePicture(), notara::drill::loadNotePicture(QStringLiteral("yinfu560")));
-}
-
-TEST(KeyPress, RejectedSendShowsTheErrorAfterThePictureChanged)
-{
-    KeyRig rig;
-    rig.fake.midi.sendThrows = true;
-    EXPECT_THROW(rig.form->pianoKeyboard().onKeyMouseDown(rig.form->pianoKeyboard().key(60), Qt::LeftButton,
-                                                  notara::keyboard::ShiftFlag::Left, -1, -1),
-                 notara::midi::MidiOutputError);
-    EXPECT_TRUE(rig.looksPressed(60));
-    EXPECT_TRUE(rig.fake.midi.sent.empty());
-    // Through the key's own signal the error reaches the standard error box.
-    emit rig.form->pianoKeyboard().key(62)->mouseDown(rig.form->pianoKeyboard().key(62), Qt::LeftButton,
-                                            notara::keyboard::ShiftFlag::Left, 1, 1);
-    ASSERT_EQ(rig.fake.dialogs.shown.size(), 1u);
-    EXPECT_EQ(rig.fake.dialogs.shown[0].text, QStringLiteral("The device was removed."));
-    EXPECT_FALSE(rig.looksPressed(62)) << "the box took the release, so the key is drawn at rest";
+    PianoRig rig;
+    rig.midi.sendThrows = true;
+    EXPECT_THROW(rig.piano.play(60, KeySource::Mouse), notara::midi::MidiOutputError);
+    EXPECT_TRUE(rig.view().looksPressed(60));
+    EXPECT_TRUE(rig.midi.sent.empty());
 }
 
 TEST(KeyPress, ABoxThatTookTheReleaseLeavesTheKeyAtRestUnderThePointer)
 {
-    KeyRig rig;
-    rig.fake.midi.sendThrows = true;
+    PianoRig rig;
+    ASSERT_TRUE(rig.exposed);
+    rig.midi.sendThrows = true;
     // A modal box takes the release: the button comes up over the box, and
     // the key never hears of it.
     QWidget box;
     box.setWindowModality(Qt::ApplicationModal);
     box.resize(40, 40);
-    rig.fake.dialogs.whileShown = [&] {
+    rig.whileErrorShown = [&] {
         box.show();
         QTest::mouseRelease(box.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
         box.hide();
     };
-    QWindow* window = rig.form->windowHandle();
-    const QPoint at = rig.centreOf(60);
-    QTest::mouseMove(window, at);
-    QTest::mousePress(window, Qt::LeftButton, {}, at);
-    ASSERT_EQ(rig.fake.dialogs.shown.size(), 1u);
-    QTest::mouseMove(window, at + QPoint(1, 0)); // the pointer still lies over the key
-    auto* key = rig.form->pianoKeyboard().key(60);
-    EXPECT_FALSE(rig.looksPressed(60));
-    EXPECT_EQ(key->pressState(), notara::keyboard::PressState::Up);
-    EXPECT_EQ(key->currentPicture(), rig.form->state().whiteKeyPicture) << "drawn at rest, not with the pressed face";
+    const QPoint at = rig.pointOn(60);
+    QTest::mouseMove(rig.window(), at);
+    QTest::mousePress(rig.window(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(rig.errors, QStringList{QStringLiteral("The device was removed.")});
+    QTest::mouseMove(rig.window(), at + QPoint(1, 0)); // the pointer still lies over the key
+    EXPECT_FALSE(rig.piano.model().isDown(60));
+    EXPECT_EQ(rig.view().grabbedKey(), 0);
+    EXPECT_FALSE(rig.view().pressedLook(60)) << "drawn at rest, not with the pressed face";
+    EXPECT_EQ(&rig.view().pictureOf(60), &rig.skin().whiteRest);
+    EXPECT_TRUE(rig.judged.empty());
 }
 
-TEST(KeyPress, NotAKeyOrNotTheLeftButtonIsIgnored)
+TEST(KeyPress, AClickOnTheWindowsKeysReachesTheRun)
 {
-    KeyRig rig;
-    rig.form->pianoKeyboard().onKeyMouseDown(rig.form.get(), Qt::LeftButton, {}, 0, 0);
-    rig.form->pianoKeyboard().onKeyMouseDown(rig.form->pianoKeyboard().key(60), Qt::MiddleButton, {}, 0, 0);
-    rig.form->pianoKeyboard().onKeyMouseUp(rig.form->pianoKeyboard().key(60), Qt::RightButton, {}, 0, 0);
-    EXPECT_TRUE(rig.fake.midi.sent.empty());
-    EXPECT_FALSE(rig.looksPressed(60));
+    WindowRig rig;
+    notara::keyboard::KeyboardView* view = rig.form->pianoKeyboard().view();
+    const QPoint at = view->mapTo(rig.form.get(), view->pointOn(60));
+    QTest::mouseMove(rig.form->windowHandle(), at);
+    QTest::mouseClick(rig.form->windowHandle(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(rig.fake.midi.sent, (Sent{ProgramChange, AllNotesOff, noteOn(0x3C), AllNotesOff}));
+    EXPECT_EQ(rig.namePicture(), notara::drill::loadNotePicture(QStringLiteral("yinfu560")))
+        << "the click reached the idle run";
 }
+
+} // namespace
 
 TEST(ComputerKeyboard, HeldKeysTogetherSoundOneNoteAtATime)
 {
-    KeyRig rig;
+    WindowRig rig;
     QTest::keyPress(rig.form.get(), Qt::Key_Z);
     QTest::keyPress(rig.form.get(), Qt::Key_S);
     QTest::keyRelease(rig.form.get(), Qt::Key_Z);
     EXPECT_TRUE(rig.looksPressed(37)) << "S is still held";
+    EXPECT_EQ(rig.form->pianoKeyboard().model().sourceOf(37), KeySource::ComputerKey);
     EXPECT_FALSE(rig.looksPressed(36));
     QTest::keyRelease(rig.form.get(), Qt::Key_S);
     EXPECT_EQ(rig.fake.midi.sent, (Sent{ProgramChange, AllNotesOff, noteOn(36), ProgramChange, AllNotesOff,
@@ -207,7 +231,7 @@ TEST(ComputerKeyboard, HeldKeysTogetherSoundOneNoteAtATime)
 
 TEST(ComputerKeyboard, ShiftedKeysPlayAsTheirKeyAndRepeatsAreSwallowed)
 {
-    KeyRig rig;
+    WindowRig rig;
     QTest::keyPress(rig.form.get(), Qt::Key_Less, Qt::ShiftModifier);
     EXPECT_EQ(rig.fake.midi.sent.back(), noteOn(48));
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Less, Qt::ShiftModifier, QString(), true);
@@ -223,7 +247,7 @@ TEST(ComputerKeyboard, ShiftedKeysPlayAsTheirKeyAndRepeatsAreSwallowed)
 
 TEST(ComputerKeyboard, KeysNeverAnswerTheDrill)
 {
-    KeyRig rig;
+    WindowRig rig;
     rig.form->practiceRun().start();
     rig.form->practiceRun().onAdvance();
     // A target the default map reaches, so the check below means something.
@@ -262,7 +286,7 @@ TEST(ComputerKeyboard, MapFileBesideTheExecutable)
 
 TEST(ComputerKeyboard, SecondPressOfAHeldKeyIsARepeatEvenUnmarked)
 {
-    KeyRig rig;
+    WindowRig rig;
     QTest::keyPress(rig.form.get(), Qt::Key_M);
     QTest::keyPress(rig.form.get(), Qt::Key_M); // a repeat the platform did not mark
     QTest::keyRelease(rig.form.get(), Qt::Key_M);

@@ -1,21 +1,23 @@
 // A thousand practice runs in one window, as a learner who leaves the program
 // open all day would play them: memory must not creep, and after the last run
 // the window must be as idle as after the first.
-#include "drill/PictureBox.h"
+#include "widgets/PictureBox.h"
 #include "app/MainWindow.h"
 #include "drill/NoteNamePanel.h"
 #include "drill/PracticePanel.h"
 #include "keyboard/PianoKeyboard.h"
 #include "drill/NotePictures.h"
-#include "drill/Pitch.h"
+#include "core/Pitch.h"
 #include "drill/PracticeRun.h"
-#include "keyboard/PianoKey.h"
+#include "keyboard/KeyboardView.h"
+#include "widgets/PictureButton.h"
 #include "midi/MidiDevices.h"
 #include "support/FakePlatform.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -31,10 +33,9 @@
 #endif
 #endif
 
-using notara::drill::PictureBox;
+using notara::widgets::PictureBox;
 using notara::app::MainWindow;
-using notara::keyboard::PianoKey;
-using notara::keyboard::PictureButton;
+using notara::widgets::PictureButton;
 using notara::testing::FakeMidiBackend;
 using notara::testing::FakePlatform;
 
@@ -103,16 +104,13 @@ struct LongRunRig {
 
     QTimer* timer(const char* name) { return form->findChild<QTimer*>(QLatin1String(name)); }
     QLabel* label(const char* name) { return form->findChild<QLabel*>(QLatin1String(name)); }
-    const notara::drill::DrillState& state() { return form->state(); }
     const notara::drill::PracticeRun& practiceRun() { return form->practiceRun(); }
 
-    // Down, judged, up: what a mouse click on the key does.
+    // Down, judged, up: a left click of the mouse on the key.
     void click(int note)
     {
-        PianoKey* key = form->pianoKeyboard().key(note);
-        form->pianoKeyboard().onKeyMouseDown(key, Qt::LeftButton, notara::keyboard::ShiftFlag::Left, 5, 5);
-        form->pianoKeyboard().onKeyClicked(key);
-        form->pianoKeyboard().onKeyMouseUp(key, Qt::LeftButton, notara::keyboard::ShiftFlag::Left, 5, 5);
+        auto* keys = form->pianoKeyboard().view();
+        QTest::mouseClick(keys, Qt::LeftButton, {}, keys->pointOn(note));
     }
 
     int wrongNote() { return practiceRun().target() == 60 ? 61 : 60; }
@@ -201,17 +199,17 @@ TEST(LongRun, AThousandRunsLeaveTheWindowAsTheFirstDid)
     EXPECT_TRUE(rig.fake.dialogs.shown.empty()) << rig.fake.dialogs.shown.size() << " boxes, the first: "
                                                 << rig.fake.dialogs.shown.front().text.toStdString();
 
-    // No key drawn pressed.
-    for (int note = notara::drill::LowestNote; note <= notara::drill::HighestNote; ++note) {
-        const QImage& rest = notara::drill::isNatural(note) ? rig.state().whiteKeyPicture
-                                                            : rig.state().blackKeyPicture;
-        EXPECT_TRUE(rig.form->pianoKeyboard().key(note)->imageNormal() == rest) << "key " << note << " is drawn pressed";
+    // No key down, and none drawn pressed.
+    const auto& piano = rig.form->pianoKeyboard();
+    for (int note = notara::LowestNote; note <= notara::HighestNote; ++note) {
+        EXPECT_FALSE(piano.model().isDown(note)) << "key " << note << " is down";
+        EXPECT_TRUE(piano.view()->pictureOf(note) == piano.skin().rest(note)) << "key " << note << " is drawn pressed";
     }
 
     // The idle display: start skin, idle pictures, no mark.
     auto* button = rig.form->findChild<PictureButton*>(QStringLiteral("startButton"));
-    auto* startSkin = rig.form->findChild<PictureButton*>(QStringLiteral("startSkin"));
-    EXPECT_TRUE(button->imageNormal() == startSkin->imageNormal());
+    EXPECT_TRUE(button->imageNormal()
+                == notara::widgets::ButtonSkin::fromWindowPictures(QStringLiteral("STARTSKIN")).normal);
     auto* staff = rig.form->findChild<PictureBox*>(QStringLiteral("staffPicture"));
     auto* name = rig.form->findChild<PictureBox*>(QStringLiteral("namePicture"));
     EXPECT_TRUE(staff->picture() == notara::drill::loadNotePicture(QStringLiteral("STOP")));

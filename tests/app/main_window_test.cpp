@@ -1,6 +1,6 @@
 #include "app/ApplicationTitle.h"
 #include "core/Error.h"
-#include "drill/PictureBox.h"
+#include "widgets/PictureBox.h"
 #include "app/MainWindow.h"
 #include "drill/NoteNamePanel.h"
 #include "midi/MidiConnection.h"
@@ -8,7 +8,9 @@
 #include "app/MainMenus.h"
 #include "drill/PracticePanel.h"
 #include "drill/NotePictures.h"
-#include "keyboard/PianoKey.h"
+#include "keyboard/KeyNameSlide.h"
+#include "keyboard/KeyboardView.h"
+#include "keyboard/PianoKeyboard.h"
 #include "support/FakePlatform.h"
 
 #include <QAction>
@@ -60,7 +62,7 @@ TEST_P(MainWindowOnScreen, SizeClassWidthPlaceAndScoreColumn)
     const ScreenCase c = GetParam();
     FakePlatform fake(c.screen);
     MainWindow form(fake.platform);
-    EXPECT_EQ(form.state().sizeClass, c.sizeClass);
+    EXPECT_EQ(form.sizeClass(), c.sizeClass);
     EXPECT_EQ(form.width(), c.width);
     EXPECT_EQ(form.x(), c.left);
     EXPECT_EQ(form.y(), c.top);
@@ -71,10 +73,15 @@ TEST_P(MainWindowOnScreen, SizeClassWidthPlaceAndScoreColumn)
     EXPECT_EQ(control(form, "wrongIcon")->x(), c.width - 60);
 
     // The client area ends at the keys' bottom edge, the strip hidden below it.
-    EXPECT_EQ(form.state().whiteKeyHeight, c.whiteKeyHeight);
+    const notara::keyboard::KeyboardView* keys = form.pianoKeyboard().view();
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(form.pianoKeyboard().skin().sizes().whiteHeight, c.whiteKeyHeight);
+    EXPECT_EQ(keys->parentWidget(), form.clientArea());
+    EXPECT_EQ(keys->geometry(), QRect(0, 330, keys->keyRect(96).right() + 1, c.whiteKeyHeight));
+    EXPECT_LE(keys->width(), c.width);
     EXPECT_EQ(form.clientArea()->height(), 330 + c.whiteKeyHeight);
-    EXPECT_EQ(form.state().tallHeight - form.state().shortHeight, c.stripHeight);
-    EXPECT_EQ(form.height(), form.state().shortHeight);
+    EXPECT_EQ(form.keyNameSlide().tallHeight() - form.keyNameSlide().shortHeight(), c.stripHeight);
+    EXPECT_EQ(form.height(), form.keyNameSlide().shortHeight());
     EXPECT_TRUE(fake.dialogs.shown.empty());
 
     // With the panel open, every control lies inside the window and none
@@ -122,9 +129,9 @@ TEST(MainWindow, TitleFrameAndIdleState)
     EXPECT_EQ(control<QLabel>(form, "midiStatus")->text(), notara::midi::MidiConnection::noKeyboardText())
         << "no MIDI device at all";
     EXPECT_TRUE(control(form, "answerMark")->isHidden());
-    EXPECT_EQ(control<notara::drill::PictureBox>(form, "staffPicture")->picture(),
+    EXPECT_EQ(control<notara::widgets::PictureBox>(form, "staffPicture")->picture(),
               notara::drill::loadNotePicture(QStringLiteral("STOP")));
-    EXPECT_EQ(control<notara::drill::PictureBox>(form, "namePicture")->picture(),
+    EXPECT_EQ(control<notara::widgets::PictureBox>(form, "namePicture")->picture(),
               notara::drill::loadNotePicture(QStringLiteral("START")));
 
     struct TimerCase {

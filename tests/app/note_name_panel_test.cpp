@@ -1,17 +1,19 @@
-#include "drill/PictureBox.h"
+#include "widgets/PictureBox.h"
 #include "app/MainWindow.h"
 #include "drill/NoteNamePanel.h"
 #include "drill/PracticePanel.h"
 #include "keyboard/PianoKeyboard.h"
 #include "drill/NotePictures.h"
-#include "keyboard/PianoKey.h"
+#include "keyboard/KeyboardView.h"
+#include "widgets/PictureButton.h"
 #include "support/FakePlatform.h"
 
 #include <QAction>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
-using notara::drill::PictureBox;
+using notara::widgets::PictureBox;
 using notara::app::MainWindow;
 using notara::testing::FakePlatform;
 
@@ -24,13 +26,15 @@ struct PanelRig {
     QAction* menuItem() { return form->findChild<QAction*>(QStringLiteral("namePanelAction")); }
     PictureBox* staff() { return form->findChild<PictureBox*>(QStringLiteral("staffPicture")); }
     PictureBox* name() { return form->findChild<PictureBox*>(QStringLiteral("namePicture")); }
-    notara::keyboard::PictureButton* button(const char* objectName)
+    notara::widgets::PictureButton* button(const char* objectName)
     {
-        return form->findChild<notara::keyboard::PictureButton*>(QLatin1String(objectName));
+        return form->findChild<notara::widgets::PictureButton*>(QLatin1String(objectName));
     }
-    bool buttonReads(const char* holder)
+    // SHOWNICK or HIDENICK, the window pictures of the button's two skins.
+    bool buttonReads(const char* skin)
     {
-        return button("namePanelButton")->imageNormal() == button(holder)->imageNormal();
+        return button("namePanelButton")->imageNormal()
+            == notara::widgets::ButtonSkin::fromWindowPictures(QLatin1String(skin)).normal;
     }
     int slideToTheEnd()
     {
@@ -42,6 +46,12 @@ struct PanelRig {
         return ticks;
     }
     std::pair<int, int> lefts() { return {staff()->x(), name()->x()}; }
+    // A left click on the key, as the learner's mouse gives it.
+    void click(int note)
+    {
+        auto* keys = form->pianoKeyboard().view();
+        QTest::mouseClick(keys, Qt::LeftButton, {}, keys->pointOn(note));
+    }
 
     FakePlatform fake;
     std::unique_ptr<MainWindow> form;
@@ -58,7 +68,7 @@ TEST(NickPanel, OpensByItselfAtStartUp)
     EXPECT_TRUE(rig.slide()->isActive());
     EXPECT_EQ(rig.slide()->interval(), 5);
     EXPECT_TRUE(rig.menuItem()->isChecked());
-    EXPECT_TRUE(rig.buttonReads("hideNamesSkin")) << "the button reads 隐藏唱名窗口";
+    EXPECT_TRUE(rig.buttonReads("HIDENICK")) << "the button reads 隐藏唱名窗口";
 
     rig.form->noteNamePanel().onSlideTick();
     EXPECT_EQ(rig.lefts(), std::make_pair(429, 435));
@@ -75,7 +85,7 @@ TEST(NickPanel, MenuItemHidesAndShowsWithItsMark)
     rig.menuItem()->trigger();
     EXPECT_FALSE(rig.menuItem()->isChecked());
     EXPECT_FALSE(rig.form->noteNamePanel().isShown());
-    EXPECT_TRUE(rig.buttonReads("showNamesSkin"));
+    EXPECT_TRUE(rig.buttonReads("SHOWNICK"));
     rig.form->noteNamePanel().onSlideTick();
     EXPECT_EQ(rig.lefts(), std::make_pair(299, 565));
     // Closing keeps the name slot in sight until both slots meet.
@@ -137,7 +147,7 @@ TEST(NickPanel, WhatTheNameSlotHolds)
 
     // Hidden during the run: the staff goes on, the name stays the last one.
     rig.menuItem()->trigger();
-    rig.form->pianoKeyboard().onKeyClicked(rig.form->pianoKeyboard().key(first));
+    rig.click(first);
     rig.form->practiceRun().onAdvance();
     const int second = rig.form->practiceRun().target();
     EXPECT_EQ(rig.staff()->picture(),
@@ -148,7 +158,7 @@ TEST(NickPanel, WhatTheNameSlotHolds)
 
     // Idle with the panel hidden: a key click loads its name out of sight.
     rig.slideToTheEnd();
-    rig.form->pianoKeyboard().onKeyClicked(rig.form->pianoKeyboard().key(73));
+    rig.click(73);
     EXPECT_TRUE(rig.name()->isHidden());
     EXPECT_EQ(rig.name()->picture(), notara::drill::loadNotePicture(QStringLiteral("yinfu573")));
 }

@@ -1,8 +1,8 @@
 // Picture buttons and picture boxes on a screen of twice the density: drawn
 // at their 1x size from the 2x drawing, the darkened disabled look included.
 #include "core/SharpPictures.h"
-#include "drill/PictureBox.h"
-#include "keyboard/PictureButton.h"
+#include "widgets/PictureBox.h"
+#include "widgets/PictureButton.h"
 
 #include <QTemporaryDir>
 #include <QWidget>
@@ -82,23 +82,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DenseCase{"PictureBox",
                   [](QWidget& parent, const QImage& picture) {
-                      auto* box = new drill::PictureBox(&parent);
+                      auto* box = new widgets::PictureBox(&parent);
                       box->setPicture(picture);
                       return box;
                   },
                   false},
         DenseCase{"ButtonAtRest",
                   [](QWidget& parent, const QImage& picture) {
-                      auto* button = new keyboard::PictureButton(&parent);
-                      button->setButtonStyle(keyboard::ButtonStyle::Flat);
+                      auto* button = new widgets::PictureButton(&parent);
+                      button->setButtonStyle(widgets::ButtonStyle::Flat);
                       button->setImageNormal(picture);
                       return button;
                   },
                   false},
         DenseCase{"DisabledButton",
                   [](QWidget& parent, const QImage& picture) {
-                      auto* button = new keyboard::PictureButton(&parent);
-                      button->setButtonStyle(keyboard::ButtonStyle::Flat);
+                      auto* button = new widgets::PictureButton(&parent);
+                      button->setButtonStyle(widgets::ButtonStyle::Flat);
                       button->setImageNormal(picture);
                       button->setEnabled(false);
                       return button;
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DensePicture, TheDarkenedCopyIsNotTakenForTheLoadedPicture)
 {
     TaggedPicture tagged;
-    keyboard::PictureButton button;
+    widgets::PictureButton button;
     button.setImageNormal(tagged.picture);
     const QImage disabled = button.disabledImage();
     EXPECT_TRUE(disabled.text(QLatin1String(PictureSourceKey)).isEmpty());

@@ -2,6 +2,7 @@
 // the layout relies on, transparency, and what the key-name strips show.
 #include "core/Error.h"
 #include "core/Resources.h"
+#include "keyboard/KeySkin.h"
 
 #include <QImage>
 #include <QPoint>
@@ -67,6 +68,36 @@ TEST(KeySkins, EveryKeySkinHasItsSizeAndTransparency)
                 opaque += qAlpha(image.pixel(x, y)) >= 250;
         EXPECT_GE(opaque, image.width() * image.height() * 95 / 100);
     }
+}
+
+// The skin a size class draws the keys from: its sizes come from its own
+// pictures, and each key picks the pictures of its colour.
+TEST(KeySkins, ASizeClassSkinHoldsItsFivePictures)
+{
+    using notara::keyboard::KeySkin;
+    const QSize white[] = {{32, 132}, {28, 116}, {22, 91}};
+    const QSize black[] = {{26, 79}, {22, 67}, {16, 49}};
+    for (int sizeClass = 0; sizeClass < 3; ++sizeClass) {
+        SCOPED_TRACE(sizeClass);
+        const KeySkin skin = KeySkin::forSizeClass(sizeClass);
+        const auto sizes = skin.sizes();
+        EXPECT_EQ(QSize(sizes.whiteWidth, sizes.whiteHeight), white[sizeClass]);
+        EXPECT_EQ(QSize(sizes.blackWidth, sizes.blackHeight), black[sizeClass]);
+        EXPECT_EQ(skin.names.width(), kWhiteKeys * kWhiteWidth[sizeClass]);
+        EXPECT_EQ(skin.whitePressed.size(), white[sizeClass]);
+        EXPECT_EQ(skin.blackPressed.size(), black[sizeClass]);
+        EXPECT_NE(skin.whiteRest, skin.whitePressed);
+        EXPECT_NE(skin.blackRest, skin.blackPressed);
+        for (int note : {36, 60, 64, 71, 96}) {
+            EXPECT_EQ(&skin.rest(note), &skin.whiteRest) << note;
+            EXPECT_EQ(&skin.pressed(note), &skin.whitePressed) << note;
+        }
+        for (int note : {37, 61, 66, 70, 94}) {
+            EXPECT_EQ(&skin.rest(note), &skin.blackRest) << note;
+            EXPECT_EQ(&skin.pressed(note), &skin.blackPressed) << note;
+        }
+    }
+    EXPECT_THROW(KeySkin::forSizeClass(3), notara::ResourceNotFound);
 }
 
 struct Blob {

@@ -1,43 +1,62 @@
+// Which key a real click on the piano reaches in each size class, and the
+// window heights that hide and show the key-name strip.
 #include "app/MainWindow.h"
+#include "keyboard/KeyNameSlide.h"
+#include "keyboard/KeyboardView.h"
 #include "keyboard/PianoKeyboard.h"
-#include "keyboard/PianoKey.h"
+#include "widgets/PictureButton.h"
+#include "midi/MidiOutputPort.h"
+#include "support/FakeMidiBackend.h"
 #include "support/FakePlatform.h"
 
 #include <QAction>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 using notara::app::MainWindow;
-using notara::keyboard::PianoKey;
+using notara::keyboard::KeyboardView;
+using notara::keyboard::PianoKeyboard;
 using notara::testing::FakePlatform;
 
 namespace {
 
-// Clicks at a point of the client area through the window, so the platform
-// does the hit-testing, and returns the notes of the keys that were clicked.
-std::vector<int> clickAt(MainWindow& form, QPoint clientPoint)
-{
-    std::vector<int> clicked;
-    std::vector<QMetaObject::Connection> connections;
-    for (int note = 36; note <= 96; ++note) {
-        PianoKey* key = form.pianoKeyboard().key(note);
-        connections.push_back(QObject::connect(key, &PianoKey::clicked, [&clicked, key](QObject*) {
-            clicked.push_back(key->tag());
-        }));
+// The piano of a size class on an area as large as the window's client area.
+struct PianoOnArea {
+    explicit PianoOnArea(int sizeClass)
+    {
+        piano.loadSkin(sizeClass);
+        area.resize(36 * piano.skin().sizes().whiteWidth, 600);
+        piano.createKeys(&area);
+        area.show();
+        exposed = QTest::qWaitForWindowExposed(&area);
     }
-    const QPoint windowPoint = form.clientArea()->mapTo(&form, clientPoint);
-    QTest::mouseMove(form.windowHandle(), windowPoint);
-    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, windowPoint);
-    for (const auto& connection : connections)
-        QObject::disconnect(connection);
-    return clicked;
-}
+
+    // Clicks at a point of the area through its window, so the platform
+    // does the delivery, and returns the notes of the keys that were clicked.
+    std::vector<int> clickAt(QPoint point)
+    {
+        QSignalSpy clicks(piano.view(), &KeyboardView::keyClicked);
+        QTest::mouseMove(area.windowHandle(), point);
+        QTest::mouseClick(area.windowHandle(), Qt::LeftButton, {}, point);
+        std::vector<int> notes;
+        for (const QList<QVariant>& click : clicks)
+            notes.push_back(click.at(0).toInt());
+        return notes;
+    }
+
+    notara::testing::FakeMidiBackend backend;
+    notara::midi::MidiOutputPort output{backend};
+    PianoKeyboard piano{output, {}};
+    QWidget area;
+    bool exposed = false;
+};
 
 } // namespace
 
 struct HitCase {
-    QSize screen;
+    int sizeClass;
     QPoint point;
     int note;
 };
@@ -47,66 +66,62 @@ class KeyHitTest : public ::testing::TestWithParam<HitCase> { };
 TEST_P(KeyHitTest, RealClickReachesTheKeyInFront)
 {
     const HitCase c = GetParam();
-    FakePlatform fake(c.screen);
-    MainWindow form(fake.platform);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    EXPECT_EQ(clickAt(form, c.point), std::vector<int>{c.note});
+    PianoOnArea rig(c.sizeClass);
+    ASSERT_TRUE(rig.exposed);
+    EXPECT_EQ(rig.clickAt(c.point), std::vector<int>{c.note});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     SizeClasses, KeyHitTest,
     ::testing::Values(
         // Class 0: key 37 covers x 19 to 44 and y 330 to 408.
-        HitCase{{1280, 1024}, {40, 400}, 37}, HitCase{{1280, 1024}, {40, 420}, 38},
-        HitCase{{1280, 1024}, {20, 420}, 36}, HitCase{{1280, 1024}, {44, 408}, 37},
-        HitCase{{1280, 1024}, {45, 408}, 38}, HitCase{{1280, 1024}, {44, 409}, 38},
-        HitCase{{1280, 1024}, {1140, 400}, 96},
+        HitCase{0, {40, 400}, 37}, HitCase{0, {40, 420}, 38},
+        HitCase{0, {20, 420}, 36}, HitCase{0, {44, 408}, 37},
+        HitCase{0, {45, 408}, 38}, HitCase{0, {44, 409}, 38},
+        HitCase{0, {1140, 400}, 96},
         // Class 1: key 37 covers x 17 to 38 and y 330 to 396.
-        HitCase{{1024, 768}, {17, 330}, 37}, HitCase{{1024, 768}, {16, 330}, 36},
-        HitCase{{1024, 768}, {38, 396}, 37}, HitCase{{1024, 768}, {39, 396}, 38},
-        HitCase{{1024, 768}, {38, 397}, 38},
+        HitCase{1, {17, 330}, 37}, HitCase{1, {16, 330}, 36},
+        HitCase{1, {38, 396}, 37}, HitCase{1, {39, 396}, 38},
+        HitCase{1, {38, 397}, 38},
         // Class 2: key 37 covers x 14 to 29 and y 330 to 378.
-        HitCase{{800, 600}, {14, 378}, 37}, HitCase{{800, 600}, {13, 378}, 36},
-        HitCase{{800, 600}, {29, 378}, 37}, HitCase{{800, 600}, {30, 378}, 38},
-        HitCase{{800, 600}, {29, 379}, 38}, HitCase{{800, 600}, {785, 420}, 96}),
+        HitCase{2, {14, 378}, 37}, HitCase{2, {13, 378}, 36},
+        HitCase{2, {29, 378}, 37}, HitCase{2, {30, 378}, 38},
+        HitCase{2, {29, 379}, 38}, HitCase{2, {785, 420}, 96}),
     [](const auto& info) {
         const HitCase& c = info.param;
-        return QStringLiteral("w%1_at_%2_%3").arg(c.screen.width()).arg(c.point.x()).arg(c.point.y()).toStdString();
+        return QStringLiteral("class%1_at_%2_%3").arg(c.sizeClass).arg(c.point.x()).arg(c.point.y()).toStdString();
     });
 
-TEST(OnScreenKeyboard, KeysStandSideBySideWithBlackInFront)
+struct HeightCase {
+    QSize screen;
+    int sizeClass;
+    int keysHeight;
+    int stripHeight;
+};
+
+class WindowHeights : public ::testing::TestWithParam<HeightCase> {};
+
+// The window opens with the strip hidden under its lower edge, and grows by
+// the strip's height to show it.
+TEST_P(WindowHeights, TheWindowHidesTheStripUnderItsLowerEdge)
 {
-    FakePlatform fake;
+    const HeightCase c = GetParam();
+    FakePlatform fake(c.screen);
     MainWindow form(fake.platform);
-    int white = 0;
-    int black = 0;
-    const QObjectList& order = form.clientArea()->children();
-    qsizetype lastWhite = -1;
-    qsizetype firstBlack = order.size();
-    for (int note = 36; note <= 96; ++note) {
-        PianoKey* key = form.pianoKeyboard().key(note);
-        ASSERT_NE(key, nullptr);
-        EXPECT_EQ(key->tag(), note);
-        EXPECT_EQ(key->y(), 330);
-        const qsizetype index = order.indexOf(key);
-        if (key->width() == 32) {
-            ++white;
-            lastWhite = std::max(lastWhite, index);
-            EXPECT_EQ(key->height(), 132);
-        } else {
-            ++black;
-            firstBlack = std::min(firstBlack, index);
-            EXPECT_EQ(key->size(), QSize(26, 79));
-        }
-    }
-    EXPECT_EQ(white, 36);
-    EXPECT_EQ(black, 25);
-    EXPECT_LT(lastWhite, firstBlack) << "every black key is in front of every white key";
-    auto* strip = form.findChild<QWidget*>(QStringLiteral("keyNameStrip"));
-    ASSERT_NE(strip, nullptr);
-    EXPECT_EQ(strip->geometry(), QRect(0, 462, 1152, 43));
+    ASSERT_EQ(form.sizeClass(), c.sizeClass);
+    const notara::keyboard::KeyNameSlide& slide = form.keyNameSlide();
+    EXPECT_FALSE(slide.isShown());
+    EXPECT_EQ(form.height(), slide.shortHeight());
+    EXPECT_EQ(slide.tallHeight() - slide.shortHeight(), c.stripHeight);
+    EXPECT_EQ(form.clientArea()->height(), 330 + c.keysHeight);
+    EXPECT_EQ(form.pianoKeyboard().view()->geometry().bottom() + 1, 330 + c.keysHeight);
+    EXPECT_EQ(form.pianoKeyboard().keyNameStrip()->parentWidget(), form.clientArea());
 }
+
+INSTANTIATE_TEST_SUITE_P(SizeClasses, WindowHeights,
+                         ::testing::Values(HeightCase{{1280, 1024}, 0, 132, 43}, HeightCase{{1024, 768}, 1, 116, 38},
+                                           HeightCase{{800, 600}, 2, 91, 30}),
+                         [](const auto& info) { return "class" + std::to_string(info.param.sizeClass); });
 
 TEST(OnScreenKeyboard, StripSlidesOpenAndReversesMidSlide)
 {
@@ -114,15 +129,15 @@ TEST(OnScreenKeyboard, StripSlidesOpenAndReversesMidSlide)
     MainWindow form(fake.platform);
     auto* toggle = form.findChild<QAction*>(QStringLiteral("keyNamesAction"));
     auto* timer = form.findChild<QTimer*>(QStringLiteral("keyNameSlideTimer"));
-    const int shortHeight = form.state().shortHeight;
-    const int tallHeight = form.state().tallHeight;
+    const int shortHeight = form.keyNameSlide().shortHeight();
+    const int tallHeight = form.keyNameSlide().tallHeight();
 
     toggle->trigger();
     EXPECT_TRUE(toggle->isChecked());
     EXPECT_TRUE(timer->isActive());
     int ticks = 0;
     while (timer->isActive() && ticks < 100) {
-        form.pianoKeyboard().onKeyNameSlideTick();
+        form.keyNameSlide().onTick();
         ++ticks;
     }
     EXPECT_EQ(ticks, 16) << "14 whole steps, one cut short, one that finds the target";
@@ -130,12 +145,12 @@ TEST(OnScreenKeyboard, StripSlidesOpenAndReversesMidSlide)
     EXPECT_EQ(form.clientArea()->height(), 330 + 132 + 43);
 
     toggle->trigger();
-    form.pianoKeyboard().onKeyNameSlideTick();
-    form.pianoKeyboard().onKeyNameSlideTick();
+    form.keyNameSlide().onTick();
+    form.keyNameSlide().onTick();
     EXPECT_EQ(form.height(), tallHeight - 6);
     toggle->trigger(); // reverse mid-slide
-    EXPECT_FALSE(form.state().keyNamesShown == false);
-    form.pianoKeyboard().onKeyNameSlideTick();
+    EXPECT_TRUE(form.keyNameSlide().isShown());
+    form.keyNameSlide().onTick();
     EXPECT_EQ(form.height(), tallHeight - 3);
     EXPECT_GT(tallHeight, shortHeight);
 }
@@ -148,8 +163,8 @@ TEST(OnScreenKeyboard, TwoTogglesBeforeTheFirstTickChangeNothing)
     auto* timer = form.findChild<QTimer*>(QStringLiteral("keyNameSlideTimer"));
     toggle->trigger();
     toggle->trigger();
-    form.pianoKeyboard().onKeyNameSlideTick();
-    EXPECT_EQ(form.height(), form.state().shortHeight);
+    form.keyNameSlide().onTick();
+    EXPECT_EQ(form.height(), form.keyNameSlide().shortHeight());
     EXPECT_FALSE(timer->isActive());
     EXPECT_FALSE(toggle->isChecked());
 }
@@ -166,23 +181,23 @@ TEST(OnScreenKeyboard, TheWindowPaintsAgainWhenASlideEnds)
     auto* timer = form.findChild<QTimer*>(QStringLiteral("keyNameSlideTimer"));
     const auto slideToTheEnd = [&] {
         for (int tick = 0; timer->isActive() && tick < 100; ++tick)
-            form.pianoKeyboard().onKeyNameSlideTick();
+            form.keyNameSlide().onTick();
         return !timer->isActive();
     };
     // Open; close with a turn back halfway; close for good.
     toggle->trigger();
     ASSERT_TRUE(slideToTheEnd());
     EXPECT_TRUE(form.updatesEnabled());
-    EXPECT_EQ(form.height(), form.state().tallHeight);
+    EXPECT_EQ(form.height(), form.keyNameSlide().tallHeight());
     toggle->trigger();
     for (int tick = 0; tick < 5; ++tick)
-        form.pianoKeyboard().onKeyNameSlideTick();
+        form.keyNameSlide().onTick();
     toggle->trigger();
     ASSERT_TRUE(slideToTheEnd());
     EXPECT_TRUE(form.updatesEnabled());
-    EXPECT_EQ(form.height(), form.state().tallHeight);
+    EXPECT_EQ(form.height(), form.keyNameSlide().tallHeight());
     toggle->trigger();
     ASSERT_TRUE(slideToTheEnd());
     EXPECT_TRUE(form.updatesEnabled());
-    EXPECT_EQ(form.height(), form.state().shortHeight);
+    EXPECT_EQ(form.height(), form.keyNameSlide().shortHeight());
 }

@@ -1,15 +1,15 @@
-// The picture buttons as assistive tools and the keyboard meet them: roles,
-// names that follow the run and the panel, the pressed state, Space and Enter,
-// and a Tab order that holds the run's two buttons and none of the keys.
-#include "drill/DrillState.h"
+// The picture buttons and the piano's keys as assistive tools and the
+// keyboard meet them: roles, names that follow the run and the panel, the
+// pressed state, Space and Enter, and a Tab order that holds the run's two
+// buttons and none of the keys.
 #include "drill/NoteNamePanel.h"
 #include "drill/PracticePanel.h"
 #include "drill/PracticeRun.h"
 #include "drill/PracticeTimers.h"
 #include "drill/RandomSource.h"
-#include "keyboard/PianoKey.h"
+#include "keyboard/KeyboardView.h"
 #include "keyboard/PianoKeyboard.h"
-#include "keyboard/PictureButton.h"
+#include "widgets/PictureButton.h"
 #include "midi/MidiOutputPort.h"
 #include "support/FakeMidiBackend.h"
 
@@ -26,7 +26,7 @@
 #include <ostream>
 
 using namespace notara;
-using keyboard::PictureButton;
+using widgets::PictureButton;
 
 namespace {
 
@@ -46,11 +46,11 @@ QString accessibleName(QWidget* widget)
 // wires them.
 struct PanelRig {
     notara::testing::FakeMidiBackend backend;
-    drill::DrillState state;
     midi::MidiOutputPort output{backend};
     QWidget window;
     QStringList errors;
-    keyboard::PianoKeyboard piano{state, output, [this](const QString& e) { errors << e; }};
+    std::vector<std::pair<int, notara::AnswerInput>> judged;
+    keyboard::PianoKeyboard piano{output, [this](const QString& e) { errors << e; }};
     drill::PracticePanel panel{&window, piano};
     drill::FixedSeedRandom random{7};
     drill::PracticeTimers timers;
@@ -59,8 +59,9 @@ struct PanelRig {
     PanelRig()
     {
         window.resize(1153, 500);
-        piano.createSkins(&window);
+        piano.loadSkin(0);
         piano.createKeys(&window);
+        piano.setJudge([this](int note, notara::AnswerInput input) { judged.emplace_back(note, input); });
         QObject::connect(panel.startButton(), &PictureButton::clicked, &window, [this] { run.toggle(); });
         QObject::connect(panel.namePanelButton(), &PictureButton::clicked, &window,
                          [this] { panel.namePanel().toggle(); });
@@ -72,6 +73,7 @@ struct PanelRig {
     PictureButton* start() const { return panel.startButton(); }
     PictureButton* namesButton() const { return panel.namePanelButton(); }
     PictureButton* named(const char* name) const { return window.findChild<PictureButton*>(QLatin1String(name)); }
+    QAccessibleInterface* key(int note) const { return accessible(piano.view())->child(note - 36); }
 
     // Through the platform, as a real key reaches the focused control.
     void press(Qt::Key key) { QTest::keyPress(window.windowHandle(), key); }
@@ -92,7 +94,7 @@ struct PanelRig {
 
 struct NameCase {
     const char* name;
-    std::function<QWidget*(const PanelRig&)> control;
+    std::function<QAccessibleInterface*(const PanelRig&)> control;
     const char* expected;
 };
 
@@ -104,9 +106,7 @@ TEST_P(AccessibleName, EachButtonIsAPushButtonWithItsName)
 {
     const NameCase& c = GetParam();
     PanelRig rig;
-    QWidget* control = c.control(rig);
-    ASSERT_NE(control, nullptr);
-    QAccessibleInterface* face = accessible(control);
+    QAccessibleInterface* face = c.control(rig);
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(face->role(), QAccessible::PushButton);
     EXPECT_EQ(face->text(QAccessible::Name), QString::fromUtf8(c.expected));
@@ -116,15 +116,15 @@ TEST_P(AccessibleName, EachButtonIsAPushButtonWithItsName)
 INSTANTIATE_TEST_SUITE_P(
     Panel, AccessibleName,
     ::testing::Values(
-        NameCase{"StartButton", [](const PanelRig& r) { return r.start(); }, "开始练习"},
-        NameCase{"NamePanelButtonWhilePanelClosed", [](const PanelRig& r) { return r.namesButton(); },
+        NameCase{"StartButton", [](const PanelRig& r) { return accessible(r.start()); }, "开始练习"},
+        NameCase{"NamePanelButtonWhilePanelClosed", [](const PanelRig& r) { return accessible(r.namesButton()); },
                  "显示唱名窗口"},
-        NameCase{"RightCountMark", [](const PanelRig& r) { return r.named("rightIcon"); }, "正确"},
-        NameCase{"WrongCountMark", [](const PanelRig& r) { return r.named("wrongIcon"); }, "错误"},
-        NameCase{"MiddleC", [](const PanelRig& r) { return r.piano.key(60); }, "C4"},
-        NameCase{"BlackKey", [](const PanelRig& r) { return r.piano.key(61); }, "C♯4"},
-        NameCase{"LowestKey", [](const PanelRig& r) { return r.piano.key(36); }, "C2"},
-        NameCase{"HighestKey", [](const PanelRig& r) { return r.piano.key(96); }, "C7"}),
+        NameCase{"RightCountMark", [](const PanelRig& r) { return accessible(r.named("rightIcon")); }, "正确"},
+        NameCase{"WrongCountMark", [](const PanelRig& r) { return accessible(r.named("wrongIcon")); }, "错误"},
+        NameCase{"MiddleC", [](const PanelRig& r) { return r.key(60); }, "C4"},
+        NameCase{"BlackKey", [](const PanelRig& r) { return r.key(61); }, "C♯4"},
+        NameCase{"LowestKey", [](const PanelRig& r) { return r.key(36); }, "C2"},
+        NameCase{"HighestKey", [](const PanelRig& r) { return r.key(96); }, "C7"}),
     [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
 
 TEST(PanelNames, FollowTheRunThePanelAndTheAnswer)
@@ -185,12 +185,64 @@ TEST(PanelKeys, SpaceHoldsTheButtonDownAndClicksOnRelease)
     EXPECT_EQ(clicks.at(0).at(0).value<QObject*>(), button);
 }
 
+TEST(PianoKeys, TheKeyboardIsAGroupOfOneButtonPerKey)
+{
+    PanelRig rig;
+    QAccessibleInterface* keys = accessible(rig.piano.view());
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(keys->role(), QAccessible::Grouping);
+    ASSERT_EQ(keys->childCount(), 61);
+    for (int note = 36; note <= 96; ++note) {
+        QAccessibleInterface* key = rig.key(note);
+        ASSERT_NE(key, nullptr) << note;
+        EXPECT_EQ(keys->indexOfChild(key), note - 36);
+        EXPECT_EQ(key->parent(), keys);
+        const QRect local = rig.piano.view()->keyRect(note);
+        EXPECT_EQ(key->rect(), QRect(rig.piano.view()->mapToGlobal(local.topLeft()), local.size())) << note;
+        // Hit low in its middle, the black keys in front of the white.
+        EXPECT_EQ(keys->childAt(key->rect().center().x(), key->rect().bottom()), key) << note;
+    }
+    EXPECT_EQ(keys->child(61), nullptr);
+}
+
+TEST(PianoKeys, AKeyIsPressedWhileItLooksPressed)
+{
+    PanelRig rig;
+    ASSERT_TRUE(rig.activated);
+    rig.piano.play(61, keyboard::KeySource::Reveal);
+    EXPECT_TRUE(rig.key(61)->state().pressed);
+    EXPECT_FALSE(rig.key(60)->state().pressed);
+    rig.piano.release(61);
+    EXPECT_FALSE(rig.key(61)->state().pressed);
+
+    // Under the mouse, as the learner presses it.
+    QWindow* handle = rig.window.windowHandle();
+    const QPoint at = rig.piano.view()->mapTo(&rig.window, rig.piano.view()->pointOn(60));
+    QTest::mouseMove(handle, at);
+    QTest::mousePress(handle, Qt::LeftButton, {}, at);
+    EXPECT_TRUE(rig.key(60)->state().pressed);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, at);
+    EXPECT_FALSE(rig.key(60)->state().pressed);
+}
+
+TEST(PianoKeys, ThePressActionAnswersWithTheKeyAsAClickDoes)
+{
+    PanelRig rig;
+    QAccessibleActionInterface* action = rig.key(61)->actionInterface();
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    action->doAction(QAccessibleActionInterface::pressAction());
+    const std::vector<std::pair<int, notara::AnswerInput>> expected{{61, notara::AnswerInput::Mouse}};
+    EXPECT_EQ(rig.judged, expected);
+    EXPECT_TRUE(rig.backend.sent.empty());
+    EXPECT_FALSE(rig.piano.model().isDown(61));
+}
+
 TEST(PanelKeys, TabCirclesTheTwoButtonsAndNeverAKey)
 {
     PanelRig rig;
     ASSERT_TRUE(rig.activated);
-    for (int note = 36; note <= 96; ++note)
-        EXPECT_EQ(rig.piano.key(note)->focusPolicy(), Qt::NoFocus) << note;
+    EXPECT_EQ(rig.piano.view()->focusPolicy(), Qt::NoFocus);
 
     rig.namesButton()->setFocus(Qt::OtherFocusReason);
     QStringList visited;

@@ -1,5 +1,6 @@
-#include "keyboard/PictureButton.h"
-#include "keyboard/PianoKey.h"
+// The picture button under the window's mouse and on screen: which picture
+// it shows, when it clicks, and how it draws a press and the disabled look.
+#include "widgets/PictureButton.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -14,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-using namespace notara::keyboard;
+using namespace notara::widgets;
 
 namespace {
 
@@ -59,53 +60,25 @@ QString pictureName(const PictureButton& button)
     return "unknown";
 }
 
-QString buttonName(Qt::MouseButton button)
-{
-    switch (button) {
-    case Qt::LeftButton: return "L";
-    case Qt::RightButton: return "R";
-    case Qt::MiddleButton: return "M";
-    default: return "?";
-    }
-}
-
-// The shift state beyond the buttons held, which every event carries anyway.
-QString extraFlags(ShiftState shift)
-{
-    QString text;
-    const std::pair<ShiftFlag, const char*> names[] = {
-        {ShiftFlag::Shift, "Shift"}, {ShiftFlag::Alt, "Alt"}, {ShiftFlag::Ctrl, "Ctrl"},
-        {ShiftFlag::Double, "Double"}};
-    for (const auto& [flag, name] : names) {
-        if (shift.testFlag(flag))
-            text += QStringLiteral(",") + name;
-    }
-    return text;
-}
-
-// Window coordinates of the test window's controls: A and B side by side,
-// C on top of B's right edge.
+// Window coordinates of the test window's buttons, A and B side by side.
 const QRect RectA(10, 10, 40, 60);
 const QRect RectB(50, 10, 40, 60);
-const QRect RectC(80, 30, 40, 60);
 const QPoint InA(30, 40);
 const QPoint InB(65, 40);
-const QPoint Overlap(85, 50);
 const QPoint Empty(170, 10);
 
-class KeyWindow {
+class ButtonWindow {
 public:
-    KeyWindow()
+    ButtonWindow()
     {
         m_window.resize(200, 100);
-        a = addKey("A", RectA);
-        b = addKey("B", RectB);
-        c = addKey("C", RectC);
+        a = addButton("A", RectA);
+        b = addButton("B", RectB);
         m_window.show();
         QCoreApplication::processEvents();
     }
 
-    ~KeyWindow()
+    ~ButtonWindow()
     {
         // Mouse button state in QTest and QGuiApplication outlives the window.
         const Qt::MouseButtons held = QGuiApplication::mouseButtons();
@@ -120,58 +93,32 @@ public:
     QString look() const
     {
         QStringList shown;
-        for (const PianoKey* key : {a, b, c}) {
-            const QString picture = pictureName(*key);
+        for (const PictureButton* button : {a, b}) {
+            const QString picture = pictureName(*button);
             if (picture != "normal")
-                shown << key->objectName() + "=" + picture;
+                shown << button->objectName() + "=" + picture;
         }
         return "look[" + shown.join(' ') + "]";
     }
 
-    void record(const QString& entry)
-    {
-        // Qt may add moves of its own before a press or release; one is enough.
-        if (log.isEmpty() || log.last() != entry)
-            log << entry;
-    }
-
-    PianoKey* a = nullptr;
-    PianoKey* b = nullptr;
-    PianoKey* c = nullptr;
+    PictureButton* a = nullptr;
+    PictureButton* b = nullptr;
     QStringList log;
 
 private:
-    PianoKey* addKey(const QString& name, const QRect& rect)
+    PictureButton* addButton(const QString& name, const QRect& rect)
     {
-        auto* key = new PianoKey(&m_window);
-        key->setObjectName(name);
-        key->setGeometry(rect);
-        key->setButtonStyle(ButtonStyle::Flat);
-        key->setImageNormal(normalPicture());
-        key->setImageOver(overPicture());
-        key->setImageDown(downPicture());
-        QObject::connect(key, &PictureButton::clicked, key, [this, name](QObject* sender) {
-            record(name + ":click" + (sender->objectName() == name ? "" : "(wrong sender)"));
+        auto* button = new PictureButton(&m_window);
+        button->setObjectName(name);
+        button->setGeometry(rect);
+        button->setButtonStyle(ButtonStyle::Flat);
+        button->setImageNormal(normalPicture());
+        button->setImageOver(overPicture());
+        button->setImageDown(downPicture());
+        QObject::connect(button, &PictureButton::clicked, button, [this, name](QObject* sender) {
+            log << name + ":click" + (sender->objectName() == name ? "" : "(wrong sender)");
         });
-        QObject::connect(key, &PictureButton::mouseDown, key,
-                         [this, name](QObject*, Qt::MouseButton button, ShiftState shift, int x,
-                                      int y) {
-                             record(QStringLiteral("%1:down(%2%3)@%4,%5")
-                                        .arg(name, buttonName(button), extraFlags(shift))
-                                        .arg(x)
-                                        .arg(y));
-                         });
-        QObject::connect(key, &PictureButton::mouseUp, key,
-                         [this, name](QObject*, Qt::MouseButton button, ShiftState shift, int x,
-                                      int y) {
-                             record(QStringLiteral("%1:up(%2%3)@%4,%5")
-                                        .arg(name, buttonName(button), extraFlags(shift))
-                                        .arg(x)
-                                        .arg(y));
-                         });
-        QObject::connect(key, &PictureButton::mouseMove, key,
-                         [this, name](QObject*, ShiftState, int, int) { record(name + ":move"); });
-        return key;
+        return button;
     }
 
     QWidget m_window;
@@ -200,7 +147,7 @@ Step look() { return {Act::Look, {}}; }
 
 struct MouseCase {
     const char* name;
-    std::function<void(KeyWindow&)> setUp;
+    std::function<void(ButtonWindow&)> setUp;
     std::vector<Step> steps;
     QStringList expected;
 };
@@ -209,10 +156,10 @@ void PrintTo(const MouseCase& c, std::ostream* os) { *os << c.name; }
 
 class MouseOrder : public testing::TestWithParam<MouseCase> {};
 
-TEST_P(MouseOrder, SignalsFollowTheWindowsMouse)
+TEST_P(MouseOrder, ClicksAndLooksFollowTheWindowsMouse)
 {
     const MouseCase& c = GetParam();
-    KeyWindow keys;
+    ButtonWindow keys;
     if (c.setUp)
         c.setUp(keys);
     QWindow* window = keys.window();
@@ -231,9 +178,9 @@ TEST_P(MouseOrder, SignalsFollowTheWindowsMouse)
         QCoreApplication::processEvents();
     }
 
-    EXPECT_EQ(keys.log.join("  "), c.expected.join("  "));
-    for (const PianoKey* key : {keys.a, keys.b, keys.c})
-        EXPECT_NE(key->pressState(), PressState::Down) << key->objectName().toStdString();
+    EXPECT_EQ(keys.log.join("  ").toStdString(), c.expected.join("  ").toStdString());
+    for (const PictureButton* button : {keys.a, keys.b})
+        EXPECT_NE(button->pressState(), PressState::Down) << button->objectName().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -241,52 +188,29 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         MouseCase{"PressReleaseInside", {},
                   {move(InA), press(InA), look(), release(InA), look()},
-                  {"A:move", "A:down(L)@20,30", "look[A=down]", "A:click", "A:up(L)@20,30",
-                   "look[A=over]"}},
+                  {"look[A=down]", "A:click", "look[A=over]"}},
         MouseCase{"DragOffAndReleaseOutside", {},
                   {move(InA), press(InA), move(Empty), look(), release(Empty), look()},
-                  {"A:move", "A:down(L)@20,30", "A:move", "look[]", "A:up(L)@160,0",
-                   "look[]"}},
+                  {"look[]", "look[]"}},
         MouseCase{"DragOffAndBackClicks", {},
                   {move(InA), press(InA), move(Empty), move(InA), look(), release(InA)},
-                  {"A:move", "A:down(L)@20,30", "A:move", "look[A=down]", "A:click",
-                   "A:up(L)@20,30"}},
+                  {"look[A=down]", "A:click"}},
         MouseCase{"DragOverNeighbourKeepsCapture", {},
                   {move(InA), press(InA), move(InB), look(), release(InB), look()},
-                  {"A:move", "A:down(L)@20,30", "A:move", "look[]", "A:up(L)@55,30",
-                   "look[B=over]"}},
+                  {"look[]", "look[B=over]"}},
         MouseCase{"RightClick", {},
-                  {move(InA), press(InA, Qt::RightButton), look(),
-                   release(InA, Qt::RightButton)},
-                  {"A:move", "A:down(R)@20,30", "look[A=over]", "A:up(R)@20,30"}},
-        MouseCase{"RightReleasedOutside", {},
-                  {move(InA), press(InA, Qt::RightButton), move(Empty),
-                   release(Empty, Qt::RightButton)},
-                  {"A:move", "A:down(R)@20,30", "A:move"}},
+                  {move(InA), press(InA, Qt::RightButton), look(), release(InA, Qt::RightButton), look()},
+                  {"look[A=over]", "look[A=over]"}},
         MouseCase{"MiddleClick", {},
-                  {move(InA), press(InA, Qt::MiddleButton), release(InA, Qt::MiddleButton)},
-                  {"A:move", "A:down(M)@20,30", "A:up(M)@20,30"}},
-        MouseCase{"ModifiersReachShiftState", {},
-                  {move(InA), press(InA, Qt::LeftButton, Qt::ShiftModifier | Qt::ControlModifier),
-                   release(InA)},
-                  {"A:move", "A:down(L,Shift,Ctrl)@20,30", "A:click", "A:up(L)@20,30"}},
+                  {move(InA), press(InA, Qt::MiddleButton), look(), release(InA, Qt::MiddleButton)},
+                  {"look[A=over]"}},
         MouseCase{"DoubleClickClicksOnce", {},
                   {move(InA), doubleClick(InA)},
-                  {"A:move", "A:down(L)@20,30", "A:click", "A:up(L)@20,30",
-                   "A:down(L,Double)@20,30", "A:up(L)@20,30"}},
-        MouseCase{"DisabledGetsNothing", [](KeyWindow& k) { k.a->setEnabled(false); },
+                  {"A:click"}},
+        MouseCase{"DisabledGetsNothing", [](ButtonWindow& k) { k.a->setEnabled(false); },
                   {move(InA), press(InA), release(InA), press(InA, Qt::RightButton),
                    release(InA, Qt::RightButton), doubleClick(InA), look()},
-                  {"look[A=disabled]"}},
-        MouseCase{"HiddenIsNotHit", [](KeyWindow& k) { k.c->hide(); },
-                  {move(Overlap), press(Overlap), release(Overlap)},
-                  {"B:move", "B:down(L)@35,40", "B:click", "B:up(L)@35,40"}},
-        MouseCase{"FrontKeyTakesOverlap", {},
-                  {move(Overlap), press(Overlap), release(Overlap)},
-                  {"C:move", "C:down(L)@5,20", "C:click", "C:up(L)@5,20"}},
-        MouseCase{"LoweredKeyGivesOverlapAway", [](KeyWindow& k) { k.c->lower(); },
-                  {move(Overlap), press(Overlap), release(Overlap)},
-                  {"B:move", "B:down(L)@35,40", "B:click", "B:up(L)@35,40"}}),
+                  {"look[A=disabled]"}}),
     [](const testing::TestParamInfo<MouseCase>& info) { return std::string(info.param.name); });
 
 // How the pointer and the control stand when the picture is chosen.
@@ -307,8 +231,8 @@ class PictureChoice : public testing::TestWithParam<PictureCase> {};
 TEST_P(PictureChoice, DrawingRulePicksPicture)
 {
     const PictureCase& c = GetParam();
-    KeyWindow keys;
-    PianoKey& key = *keys.a;
+    ButtonWindow keys;
+    PictureButton& key = *keys.a;
     key.setImageOver(c.withOver ? overPicture() : QImage());
     key.setImageDown(c.withDown ? downPicture() : QImage());
     QWindow* window = keys.window();
@@ -363,7 +287,7 @@ TEST(PNGButton, PressedLookShiftsPictureTwoPixels)
 
     QWidget parent;
     parent.resize(60, 60);
-    auto* key = new PianoKey(&parent);
+    auto* key = new PictureButton(&parent);
     key->setButtonStyle(ButtonStyle::Flat);
     key->setGeometry(10, 10, 20, 20);
     key->setImageNormal(picture);
@@ -477,7 +401,7 @@ TEST(PNGButton, DisabledPictureIsDarkenedCopy)
 TEST(PNGButton, NewControlDefaults)
 {
     QWidget parent;
-    PianoKey key(&parent);
+    PictureButton key(&parent);
     EXPECT_EQ(key.size(), QSize(23, 23));
     EXPECT_EQ(key.focusPolicy(), Qt::NoFocus);
     EXPECT_FALSE(key.testAttribute(Qt::WA_NativeWindow));
@@ -486,23 +410,6 @@ TEST(PNGButton, NewControlDefaults)
     EXPECT_TRUE(key.caption().isEmpty());
     EXPECT_EQ(key.pressState(), PressState::Up);
     EXPECT_FALSE(key.pointerOver());
-
-    PictureButton plain(&parent);
-    QObject* asKey = &key;
-    QObject* asPlain = &plain;
-    EXPECT_NE(qobject_cast<PianoKey*>(asKey), nullptr);
-    EXPECT_EQ(qobject_cast<PianoKey*>(asPlain), nullptr);
-}
-
-TEST(PNGButton, ShiftStateOfModifiersAndButtons)
-{
-    EXPECT_EQ(shiftStateOf({}, {}, false), ShiftState());
-    EXPECT_EQ(shiftStateOf(Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier, {}, false),
-              ShiftState(ShiftFlag::Shift | ShiftFlag::Alt | ShiftFlag::Ctrl));
-    EXPECT_EQ(shiftStateOf({}, Qt::LeftButton | Qt::RightButton | Qt::MiddleButton, true),
-              ShiftState(ShiftFlag::Left | ShiftFlag::Right | ShiftFlag::Middle
-                         | ShiftFlag::Double));
-    EXPECT_EQ(int(shiftStateOf(Qt::ControlModifier, Qt::LeftButton, false)), 4 | 8);
 }
 
 } // namespace
