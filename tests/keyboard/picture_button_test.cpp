@@ -2,6 +2,8 @@
 // it shows, when it clicks, and how it draws a press and the disabled look.
 #include "widgets/PictureButton.h"
 
+#include "support/MouseScript.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTest>
@@ -124,31 +126,17 @@ private:
     QWidget m_window;
 };
 
-enum class Act { Move, Press, Release, DoubleClick, Look };
-
-struct Step {
-    Act act;
-    QPoint pos;
-    Qt::MouseButton button = Qt::LeftButton;
-    Qt::KeyboardModifiers modifiers = {};
-};
-
-Step move(QPoint pos) { return {Act::Move, pos}; }
-Step press(QPoint pos, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers mods = {})
-{
-    return {Act::Press, pos, button, mods};
-}
-Step release(QPoint pos, Qt::MouseButton button = Qt::LeftButton)
-{
-    return {Act::Release, pos, button};
-}
-Step doubleClick(QPoint pos) { return {Act::DoubleClick, pos}; }
-Step look() { return {Act::Look, {}}; }
+using notara::testing::doubleClick;
+using notara::testing::look;
+using notara::testing::MouseStep;
+using notara::testing::move;
+using notara::testing::press;
+using notara::testing::release;
 
 struct MouseCase {
     const char* name;
     std::function<void(ButtonWindow&)> setUp;
-    std::vector<Step> steps;
+    std::vector<MouseStep> steps;
     QStringList expected;
 };
 
@@ -167,16 +155,7 @@ TEST_P(MouseOrder, ClicksAndLooksFollowTheWindowsMouse)
     QTest::mouseMove(window, Empty);
     keys.log.clear();
 
-    for (const Step& step : c.steps) {
-        switch (step.act) {
-        case Act::Move: QTest::mouseMove(window, step.pos); break;
-        case Act::Press: QTest::mousePress(window, step.button, step.modifiers, step.pos); break;
-        case Act::Release: QTest::mouseRelease(window, step.button, {}, step.pos); break;
-        case Act::DoubleClick: QTest::mouseDClick(window, step.button, {}, step.pos); break;
-        case Act::Look: keys.log << keys.look(); break;
-        }
-        QCoreApplication::processEvents();
-    }
+    notara::testing::playMouse(window, c.steps, [&] { keys.log << keys.look(); });
 
     EXPECT_EQ(keys.log.join("  ").toStdString(), c.expected.join("  ").toStdString());
     for (const PictureButton* button : {keys.a, keys.b})
