@@ -7,6 +7,7 @@
 #include "app/Settings.h"
 #include "core/Fonts.h"
 #include "core/Resources.h"
+#include "core/StartupTrace.h"
 #include "drill/NoteNamePanel.h"
 #include "widgets/PictureBox.h"
 #include "drill/PracticePanel.h"
@@ -62,6 +63,7 @@ MainWindow::MainWindow(const Platform& platform, QWidget* parent)
     setCentralWidget(m_client);
 
     createSubsystems();
+    startupMark("subsystems made");
     connectCommands();
     qApp->installEventFilter(m_computerKeys);
     startUp();
@@ -207,6 +209,7 @@ void MainWindow::startUp()
     m_panel->showWrongCount(m_run->wrongCount());
     m_panel->showRightCount(m_run->rightCount());
 
+    startupMark("window placed, skins loaded");
     runReporting(m_report, [&] { m_piano->createKeys(m_client); });
 
     // Panel and MIDI status at their start.
@@ -223,6 +226,7 @@ void MainWindow::startUp()
 
     runReporting(m_report, [&] { m_computerKeys->loadKeyMap(keymapPathFor(m_platform.executablePath)); });
     runReporting(m_report, [&] { loadSettings(); });
+    startupMark("keys, key map and settings");
 
     // The idle display, then the panel slides open once the loop runs.
     runReporting(m_report, [&] { m_run->reset(); });
@@ -272,6 +276,7 @@ void MainWindow::connectMidiAfterFirstPaint()
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_client && event->type() == QEvent::Paint && m_midiConnectPending) {
+        startupMark("first paint");
         m_client->removeEventFilter(this);
         // After this paint has reached the screen.
         QMetaObject::invokeMethod(

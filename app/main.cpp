@@ -9,6 +9,7 @@
 #include "app/MainWindow.h"
 #include "core/Fonts.h"
 #include "core/ProductSettings.h"
+#include "core/StartupTrace.h"
 #include "core/Translations.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 int main(int argc, char* argv[])
 {
     using namespace notara::app;
+    notara::startupMark("main");
 
     QCoreApplication::setApplicationName(QStringLiteral("Notara"));
     QCoreApplication::setApplicationVersion(QStringLiteral(NOTARA_VERSION));
@@ -25,6 +27,7 @@ int main(int argc, char* argv[])
 
     FontWarmUp fonts;
     QApplication app(argc, argv);
+    notara::startupMark("application made");
     // Docks and task bars match the window to the installed desktop entry
     // and its icon by this name.
     QGuiApplication::setDesktopFileName(QLatin1String(notara::product::ApplicationId));
@@ -40,12 +43,15 @@ int main(int argc, char* argv[])
     }
 
     RealPlatform platform;
+    notara::startupMark("fonts, translations, lock and platform ready");
     auto form = std::make_unique<MainWindow>(platform.platform());
+    notara::startupMark("window made");
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, form.get(), &QWidget::close);
     // A session that ends asks the window to close like its close box does.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, form.get(), [&form] { form->close(); });
     form->show();
+    notara::startupMark("window shown");
     const int result = app.exec();
 
     // The lock goes before the window, so a new copy may start while this

@@ -46,7 +46,7 @@ PracticePanel::PracticePanel(QWidget* area, keyboard::PianoKeyboard& piano, QObj
     createLabels(area);
     m_namePanel = new NoteNamePanel({m_staffSlot, m_nameSlot, m_namePanelButton,
                                      widgets::ButtonSkin::fromWindowPictures(QStringLiteral("SHOWNICK")),
-                                     widgets::ButtonSkin::fromWindowPictures(QStringLiteral("HIDENICK"))},
+                                     m_namePanelButton->skin()},
                                     this);
 }
 
