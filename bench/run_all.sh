@@ -8,7 +8,7 @@
 #
 #   RUNS         launches per program for the start-up row, at least 10 (default 10)
 #   --no-build   take the binaries already in build-bench
-#   --only       a comma-separated subset of startup,slides,latency,turn,sizes
+#   --only       a comma-separated subset of startup,slides,latency,sound,turn,sizes
 #   --scale      run Notara and the bare window with QT_SCALE_FACTOR=N (a whole
 #                number) on a screen N times as large, so the layout is the same
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -29,7 +29,7 @@ source "$ROOT/tests/e2e/lib.sh"
 
 BUILD_FIRST=1
 RUNS=10
-ONLY=startup,slides,latency,turn,sizes
+ONLY=startup,slides,latency,sound,turn,sizes
 SCALE=1
 while (($#)); do
     case $1 in
@@ -52,6 +52,8 @@ SCREEN="$((1280 * SCALE))x$((1024 * SCALE))"
 SLIDE_ROUNDS=3   # Notara launches for the slide and memory rows
 LATENCY_RUNS=3   # latency tests per program, interleaved
 LATENCY_SAMPLES=1024
+SOUND_RUNS=3       # key_to_sound runs per synthesizer, interleaved
+SOUND_TRIALS=20    # notes per run, after one warm-up note
 
 BUILD="$ROOT/build-bench"
 BENCH="$BUILD/bench"
@@ -59,7 +61,7 @@ LOG="$E2E_ROOT/runs.log"
 STARTED=$SECONDS
 # Whatever a tool leaves in its working folder goes with the run.
 cd "$E2E_ROOT" || exit 1
-LOST=0 XRUNS=0
+LOST=0 XRUNS=0 SOUND_LOST=0
 
 need_tools cmake ninja Xvfb xdotool jackd jack_lsp jack_connect jack_midi_latency_test strip awk
 load() { awk '{ print $1, $2, $3 }' /proc/loadavg; }
@@ -69,7 +71,8 @@ if ((BUILD_FIRST)); then
     echo "building Release in $BUILD ..."
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNOTARA_BUILD_TESTS=OFF \
         >"$E2E_ROOT/configure.log" 2>&1 || { tail -n 30 "$E2E_ROOT/configure.log" >&2; fail "configure failed"; }
-    targets=(Notara notara_sound_module bare_window first_paint turn_benchmark rtmidi_passthrough slide_watch)
+    targets=(Notara notara_sound_module bare_window first_paint turn_benchmark rtmidi_passthrough slide_watch
+        key_to_sound synth_floor)
     if ! cmake --build "$BUILD" --target "${targets[@]}" >"$E2E_ROOT/build.log" 2>&1; then
         # AUTOMOC may keep a stale list of moc files after a header joins a
         # target (an undefined vtable at link time); rescanning mends it.
@@ -81,7 +84,7 @@ if ((BUILD_FIRST)); then
     fi
 fi
 for f in "$BUILD/Notara" "$BENCH/bare_window" "$BENCH/first_paint" "$BENCH/turn_benchmark" \
-    "$BENCH/rtmidi_passthrough" "$BENCH/slide_watch"; do
+    "$BENCH/rtmidi_passthrough" "$BENCH/slide_watch" "$BENCH/key_to_sound" "$BENCH/synth_floor"; do
     [[ -x $f ]] || fail "$f is missing; run without --no-build"
 done
 export NOTARA_BIN="$BUILD/Notara"
@@ -553,6 +556,96 @@ bench_latency() {
 }
 wanted latency && bench_latency
 
+# ------------------------------------------------------------------- sound --
+# A MIDI keyboard's Note On to the first sample above -40 dBFS of Notara's
+# built-in synthesizer, against FluidSynth driven directly (synth_floor) with
+# the same sound font and synthesis settings. key_to_sound writes the note at
+# the start of a JACK cycle and counts frames to the sound, so both sides are
+# timed by the same clock of the same server.
+bench_sound() {
+    local font=${NOTARA_SOUNDFONT:-/usr/share/sounds/sf2/TimGM6mb.sf2} i
+    echo "key to sound: $SOUND_RUNS runs each of $SOUND_TRIALS notes ..."
+    [[ -r $font ]] || fail "no sound font at $font"
+    # Notara opens its input on the first JACK MIDI output present at
+    # start-up: a silent stand-in keyboard with that port alone. With no port
+    # named like the GS synthesizer the output is the built-in synthesizer
+    # (device 0). key_to_sound then plays into Notara's input port directly.
+    # (Not rtmidi_passthrough: now and then its input client ran late every
+    # other cycle, an xrun each time, for as long as it ran.)
+    spawn "$E2E_ROOT/keyboard.log" "$BENCH/key_to_sound" --stand-in keyboard
+    KEYBOARD_PID=$SPAWNED_PID
+    wait_port "keyboard:out" 20 || { cat "$E2E_ROOT/keyboard.log" >&2; fail "the stand-in keyboard did not open its port"; }
+    start_notara_main
+    NOTARA_IN='' NOTARA_AUDIO=''
+    for ((i = 0; i < 150; i++)); do
+        NOTARA_IN=$(jack_lsp 2>/dev/null | grep -m1 '^Notara[^:]*:MIDI in$')
+        NOTARA_AUDIO=$(jack_lsp -t 2>/dev/null | paste - - | awk -F'\t' '$1 ~ /^Notara[^:]*:/ && /audio/ { print $1 }')
+        [[ -n $NOTARA_IN && -n $NOTARA_AUDIO ]] && break
+        sleep 0.1
+    done
+    [[ -n $NOTARA_IN && -n $NOTARA_AUDIO ]] \
+        || { jack_lsp -t >&2; cat "$E2E_ROOT/notara.log" >&2; fail "Notara has no MIDI input or no synthesizer on JACK"; }
+    mapfile -t NOTARA_AUDIO <<<"$NOTARA_AUDIO"
+    spawn "$E2E_ROOT/floor.log" "$BENCH/synth_floor" "$font"
+    FLOOR_PID=$SPAWNED_PID
+    for ((i = 0; i < 200; i++)); do
+        grep -q '^ready' "$E2E_ROOT/floor.log" && break
+        kill -0 "$FLOOR_PID" 2>/dev/null || break
+        sleep 0.05
+    done
+    grep -q '^ready' "$E2E_ROOT/floor.log" || { cat "$E2E_ROOT/floor.log" >&2; fail "synth_floor did not start"; }
+    FLOOR_IN=$(awk '$1 == "port" && / midi / && $NF == "input" { print $2; exit }' "$E2E_ROOT/floor.log")
+    mapfile -t FLOOR_AUDIO < <(awk '$1 == "port" && / audio / && $NF == "output" { print $2 }' "$E2E_ROOT/floor.log")
+    [[ -n $FLOOR_IN && ${#FLOOR_AUDIO[@]} -gt 0 ]] || { cat "$E2E_ROOT/floor.log" >&2; fail "synth_floor registered no ports"; }
+    note "Notara: ${NOTARA_IN} -> ${NOTARA_AUDIO[*]}; floor: $FLOOR_IN -> ${FLOOR_AUDIO[*]}"
+
+    # sound_run NAME: one key_to_sound run; the counted trials' ms in TRIAL_MS.
+    sound_run() {
+        local name=$1 args=() port med min max frames ok lost warm xruns
+        if [[ $name == notara ]]; then
+            args=(--midi-to "$NOTARA_IN")
+            for port in "${NOTARA_AUDIO[@]}"; do args+=(--audio-from "$port"); done
+        else
+            args=(--midi-to "$FLOOR_IN")
+            for port in "${FLOOR_AUDIO[@]}"; do args+=(--audio-from "$port"); done
+        fi
+        timeout 120 "$BENCH/key_to_sound" "${args[@]}" --trials "$SOUND_TRIALS" \
+            >"$E2E_ROOT/sound.out" 2>"$E2E_ROOT/sound.log"
+        local status=$?
+        cat "$E2E_ROOT/sound.log" >>"$LOG"
+        ((status == 0)) || { cat "$E2E_ROOT/sound.log" >&2; fail "key_to_sound ($name) exited with status $status"; }
+        read -r med min max frames ok lost <"$E2E_ROOT/sound.out"
+        mapfile -t TRIAL_MS < <(awk '$1 == "trial" && $4 ~ /^ms=/ { print substr($4, 4) }' "$E2E_ROOT/sound.log")
+        warm=$(awk '$1 == "warm-up" { print ($3 == "lost" ? "lost" : substr($4, 4) " ms"); exit }' "$E2E_ROOT/sound.log")
+        xruns=$(awk '/xruns$/ { print $2 }' "$E2E_ROOT/sound.log")
+        SOUND_LOST=$((SOUND_LOST + lost))
+        RUN_MAX=$max
+        echo "    $name: median $med ms ($frames frames), $min-$max ms, $ok heard, $lost lost; warm-up $warm; ${xruns:-?} xruns"
+    }
+    N_SOUND=() F_SOUND=() N_WORST=() F_WORST=()
+    for ((run = 0; run < SOUND_RUNS; run++)); do
+        if ((run % 2 == 0)); then order=(notara floor); else order=(floor notara); fi
+        for name in "${order[@]}"; do
+            sound_run "$name"
+            if [[ $name == notara ]]; then N_SOUND+=("${TRIAL_MS[@]}") N_WORST+=("$RUN_MAX"); else F_SOUND+=("${TRIAL_MS[@]}") F_WORST+=("$RUN_MAX"); fi
+        done
+    done
+    read -r n_med n_min n_max < <(stats "${N_SOUND[@]}")
+    read -r f_med f_min f_max < <(stats "${F_SOUND[@]}")
+    echo "  Notara (ms): median $n_med, $n_min-$n_max over ${#N_SOUND[@]} notes"
+    echo "  floor  (ms): median $f_med, $f_min-$f_max over ${#F_SOUND[@]} notes"
+    row "key to sound (MIDI), Notara" "$(cell "$n_med" "$n_min" "$n_max" ms)" "$(cell "$f_med" "$f_min" "$f_max" ms) floor" \
+        "$(div "$n_med" "$f_med")" "Notara - floor <= 10 ms: $(calc "$n_med - $f_med")"
+    read -r n_med n_min n_max < <(stats "${N_WORST[@]}")
+    read -r f_med f_min f_max < <(stats "${F_WORST[@]}")
+    row "key to sound (MIDI), worst" "$(cell "$n_med" "$n_min" "$n_max" ms)" "$(cell "$f_med" "$f_min" "$f_max" ms) floor" \
+        "$(div "$n_med" "$f_med")" "- (Notara - floor: $(calc "$n_med - $f_med"))"
+    e2e_stop_pid "$FLOOR_PID"
+    stop_notara
+    e2e_stop_pid "$KEYBOARD_PID"
+}
+wanted sound && bench_sound
+
 # -------------------------------------------------------- one turn (CPU) --
 bench_turn() {
     echo "one turn of the drill: Google Benchmark, 10 repetitions ..."
@@ -596,10 +689,11 @@ echo
 echo "Notara benchmarks, $(date '+%Y-%m-%d %H:%M'), $(git -C "$ROOT" rev-parse --short HEAD 2>/dev/null)$(git -C "$ROOT" diff --quiet 2>/dev/null || echo '+changes'), Release"
 echo "Xvfb $SCREEN${QT_SCALE_FACTOR:+, QT_SCALE_FACTOR=$QT_SCALE_FACTOR}, jackd dummy $JACK_MODE, period $PERIOD_FRAMES/$RATE Hz = $PERIOD_MS ms; $(nproc) cores; ${LOCK_NOTE:-shared instance lock}"
 echo "load average before $LOAD_BEFORE, after $(load); $((SECONDS - STARTED)) s"
-echo "median (min-max); start-up $RUNS launches each, slides/memory $SLIDE_ROUNDS launches, latency $LATENCY_RUNS x $LATENCY_SAMPLES messages each"
+echo "median (min-max); start-up $RUNS launches each, slides/memory $SLIDE_ROUNDS launches, latency $LATENCY_RUNS x $LATENCY_SAMPLES messages each, sound $SOUND_RUNS x $SOUND_TRIALS notes each"
 printf '%-33s | %-28s | %-34s | %-6s | %s\n' figure Notara baseline ratio target
 printf '%s\n' "----------------------------------+------------------------------+------------------------------------+--------+-----------------"
 printf '%s\n' "${ROWS[@]}"
 ((LOST > 0)) && echo "note: $LOST MIDI messages did not come back"
 ((XRUNS > 0)) && echo "note: JACK reported $XRUNS xruns during the latency tests"
+((SOUND_LOST > 0)) && echo "note: $SOUND_LOST key-to-sound notes gave no sound within 2 s"
 exit 0
