@@ -4,7 +4,7 @@
 #include <QFile>
 
 #include <ctime>
-#include <unistd.h>
+#include <sys/auxv.h>
 
 Q_LOGGING_CATEGORY(notara::startupLog, "notara.startup", QtInfoMsg)
 
@@ -26,10 +26,13 @@ double processAgeMs()
     if (fields.size() < 20)
         return -1;
     const double startTicks = fields.at(19).toDouble();
+    const auto ticksPerSecond = double(getauxval(AT_CLKTCK));
+    if (ticksPerSecond <= 0)
+        return -1;
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
     const double nowMs = double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
-    return nowMs - startTicks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    return nowMs - startTicks * 1000.0 / ticksPerSecond;
 }
 
 } // namespace
