@@ -3,6 +3,7 @@
 //
 //   key_to_sound --midi-to PORT --audio-from PORT [--audio-from PORT] [--trials N]
 //                [--warmup N] [--threshold-db DB] [--note N]
+//   key_to_sound --click X,Y --audio-from PORT [--audio-from PORT] [--trials N] ...
 //   key_to_sound --stand-in CLIENT
 //
 // Two clients, so the graph has no loop and JACK orders it sender, synthesizer,
@@ -12,6 +13,12 @@
 // Their difference is the latency, whatever the wall clock did. Each trial
 // then releases the note and waits for 300 ms of silence and a random part of
 // a period, so the Note On reaches the synthesizer at varied moments.
+//
+// With --click there is no sender: the left mouse button is pressed at the
+// screen point X,Y (an on-screen key) through XTest, and the Note On frame is
+// jack_frame_time() just before the press is flushed to the X server. So the
+// figure adds the X server and the program's event loop to the MIDI path, and
+// the random wait matters here: the press lands anywhere in a cycle.
 //
 // One line per trial goes to stderr; stdout gets one line:
 //   median_ms min_ms max_ms median_frames trials_ok trials_lost
@@ -23,9 +30,12 @@
 // output port "out" that never sends, for a program that opens the first
 // keyboard present at its start. It prints "ready" and runs until SIGTERM or
 // SIGINT.
+#include <X11/Xlib.h>
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <pthread.h>
+
+#include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <atomic>
@@ -46,8 +56,12 @@ constexpr int MaxInputs = 2;
 constexpr double QuietSeconds = 0.3;
 constexpr double LostSeconds = 2.0;
 constexpr double StuckSeconds = 10.0;
+// Two presses closer than the toolkit's double-click interval (400 ms by
+// default) would make the second one a double click.
+constexpr double ClickGapSeconds = 0.6;
 
-enum Request : int { None, NoteOn, NotesOff };
+// Not "None": Xlib defines that as a macro.
+enum Request : int { Idle, NoteOn, NotesOff };
 
 // Everything the process callbacks share with the main thread; atomics only,
 // so neither side ever waits for the other.
@@ -60,7 +74,7 @@ struct Shared {
     std::uint8_t note = 60;
     float threshold = 0.01f;
 
-    std::atomic<int> request{None};
+    std::atomic<int> request{Idle};
     std::atomic<jack_nframes_t> noteOnFrame{0};
 
     std::atomic<bool> armed{false};
@@ -90,8 +104,8 @@ int sendCycle(jack_nframes_t frames, void* arg)
         jack_midi_event_write(buffer, 0, off, sizeof off);
         jack_midi_event_write(buffer, 0, allOff, sizeof allOff);
     }
-    if (request != None)
-        s->request.store(None, std::memory_order_release);
+    if (request != Idle)
+        s->request.store(Idle, std::memory_order_release);
     return 0;
 }
 
@@ -146,7 +160,9 @@ void serverGone(void* arg)
 {
     std::fprintf(stderr,
                  "key_to_sound: %s\nusage: key_to_sound --midi-to PORT --audio-from PORT [--audio-from PORT] "
-                 "[--trials N] [--warmup N] [--threshold-db DB] [--note N]\n       key_to_sound --stand-in CLIENT\n",
+                 "[--trials N] [--warmup N] [--threshold-db DB] [--note N]\n       key_to_sound --click X,Y "
+                 "--audio-from PORT [--audio-from PORT] [--trials N] [--warmup N] [--threshold-db DB]\n"
+                 "       key_to_sound --stand-in CLIENT\n",
                  message.c_str());
     std::exit(2);
 }
@@ -207,10 +223,60 @@ bool waitFor(const Shared& s, double seconds, Done done)
     return true;
 }
 
+// The left button at one screen point, pressed and released through XTest.
+class Clicker {
+public:
+    bool open(int x, int y)
+    {
+        m_display = XOpenDisplay(nullptr);
+        if (m_display == nullptr) {
+            std::fprintf(stderr, "key_to_sound: cannot open the X display\n");
+            return false;
+        }
+        int event = 0, error = 0, major = 0, minor = 0;
+        if (!XTestQueryExtension(m_display, &event, &error, &major, &minor)) {
+            std::fprintf(stderr, "key_to_sound: the X server has no XTest extension\n");
+            return false;
+        }
+        m_x = x;
+        m_y = y;
+        return true;
+    }
+    ~Clicker()
+    {
+        if (m_display != nullptr)
+            XCloseDisplay(m_display);
+    }
+    void moveThere()
+    {
+        XTestFakeMotionEvent(m_display, -1, m_x, m_y, CurrentTime);
+        XFlush(m_display);
+    }
+    // The press is queued first, so the frame read last is as close as can be
+    // to the moment the request leaves.
+    jack_nframes_t press(jack_client_t* clock)
+    {
+        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+        const jack_nframes_t frame = jack_frame_time(clock);
+        XFlush(m_display);
+        return frame;
+    }
+    void release()
+    {
+        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+        XFlush(m_display);
+    }
+
+private:
+    Display* m_display = nullptr;
+    int m_x = 0;
+    int m_y = 0;
+};
+
 bool ask(Shared& s, Request request)
 {
     s.request.store(request, std::memory_order_release);
-    return waitFor(s, 1.0, [&] { return s.request.load(std::memory_order_acquire) == None; });
+    return waitFor(s, 1.0, [&] { return s.request.load(std::memory_order_acquire) == Idle; });
 }
 
 } // namespace
@@ -224,6 +290,9 @@ int main(int argc, char* argv[])
     double thresholdDb = -40.0;
     int note = 60;
     std::string standInName;
+    bool click = false;
+    int clickX = 0;
+    int clickY = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc)
@@ -243,13 +312,18 @@ int main(int argc, char* argv[])
             note = std::atoi(value.c_str());
         else if (arg == "--stand-in")
             standInName = value;
+        else if (arg == "--click") {
+            click = std::sscanf(value.c_str(), "%d,%d", &clickX, &clickY) == 2;
+            if (!click)
+                usage("--click wants X,Y");
+        }
         else
             usage("unknown option " + arg);
     }
     if (!standInName.empty())
         return standIn(standInName);
-    if (midiTo.empty() || audioFrom.empty())
-        usage("--midi-to and --audio-from are required");
+    if (audioFrom.empty() || click == !midiTo.empty())
+        usage("--audio-from and one of --midi-to or --click are required");
     if (audioFrom.size() > MaxInputs)
         usage("at most two --audio-from ports");
     if (trials < 1 || warmups < 0 || note < 0 || note > 127)
@@ -259,29 +333,37 @@ int main(int argc, char* argv[])
     s.note = static_cast<std::uint8_t>(note);
     s.threshold = static_cast<float>(std::pow(10.0, thresholdDb / 20.0));
     s.inputs = static_cast<int>(audioFrom.size());
-    s.sender = openClient("key_to_sound_send");
+    Clicker clicker;
+    if (click && !clicker.open(clickX, clickY))
+        return 1;
+    if (!click)
+        s.sender = openClient("key_to_sound_send");
     s.recorder = openClient("key_to_sound_record");
-    s.midiOut = jack_port_register(s.sender, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    if (!click)
+        s.midiOut = jack_port_register(s.sender, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
     for (int p = 0; p < s.inputs; ++p) {
         const std::string name = "in_" + std::to_string(p + 1);
         s.audioIn[p] = jack_port_register(s.recorder, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     }
-    if (s.midiOut == nullptr || std::any_of(s.audioIn, s.audioIn + s.inputs, [](auto* p) { return p == nullptr; })) {
+    if ((!click && s.midiOut == nullptr) || std::any_of(s.audioIn, s.audioIn + s.inputs, [](auto* p) { return p == nullptr; })) {
         std::fprintf(stderr, "key_to_sound: could not register the ports\n");
         return 1;
     }
-    jack_set_process_callback(s.sender, sendCycle, &s);
+    if (!click) {
+        jack_set_process_callback(s.sender, sendCycle, &s);
+        jack_on_shutdown(s.sender, serverGone, &s);
+    }
     jack_set_process_callback(s.recorder, recordCycle, &s);
     jack_set_xrun_callback(s.recorder, countXrun, &s);
-    jack_on_shutdown(s.sender, serverGone, &s);
     jack_on_shutdown(s.recorder, serverGone, &s);
 
     auto finish = [&](int status) {
-        jack_client_close(s.sender);
+        if (s.sender != nullptr)
+            jack_client_close(s.sender);
         jack_client_close(s.recorder);
         return status;
     };
-    if (jack_port_by_name(s.sender, midiTo.c_str()) == nullptr) {
+    if (!click && jack_port_by_name(s.sender, midiTo.c_str()) == nullptr) {
         std::fprintf(stderr, "key_to_sound: no JACK port %s\n", midiTo.c_str());
         return finish(1);
     }
@@ -291,11 +373,11 @@ int main(int argc, char* argv[])
             return finish(1);
         }
     }
-    if (jack_activate(s.sender) != 0 || jack_activate(s.recorder) != 0) {
+    if ((!click && jack_activate(s.sender) != 0) || jack_activate(s.recorder) != 0) {
         std::fprintf(stderr, "key_to_sound: could not activate the clients\n");
         return finish(1);
     }
-    bool connected = jack_connect(s.sender, jack_port_name(s.midiOut), midiTo.c_str()) == 0;
+    bool connected = click || jack_connect(s.sender, jack_port_name(s.midiOut), midiTo.c_str()) == 0;
     for (int p = 0; p < s.inputs; ++p)
         connected = connected && jack_connect(s.recorder, audioFrom[p].c_str(), jack_port_name(s.audioIn[p])) == 0;
     if (!connected) {
@@ -303,15 +385,20 @@ int main(int argc, char* argv[])
         return finish(1);
     }
 
-    const double rate = jack_get_sample_rate(s.sender);
-    const jack_nframes_t period = jack_get_buffer_size(s.sender);
+    const double rate = jack_get_sample_rate(s.recorder);
+    const jack_nframes_t period = jack_get_buffer_size(s.recorder);
     const auto quietNeeded = static_cast<std::uint32_t>(QuietSeconds * rate);
     std::mt19937 random(std::random_device{}());
     std::uniform_real_distribution<double> partOfPeriod(0.0, 1.0);
     std::vector<std::int64_t> latencies;
     int lost = 0;
+    auto lastPress = Clock::now() - std::chrono::seconds(1);
 
     for (int trial = -warmups; trial < trials; ++trial) {
+        if (click) {
+            clicker.moveThere();
+            std::this_thread::sleep_until(lastPress + std::chrono::duration<double>(ClickGapSeconds));
+        }
         if (!waitFor(s, StuckSeconds, [&] { return s.quietFrames.load() >= quietNeeded; })) {
             std::fprintf(stderr, "key_to_sound: the input did not fall silent within %.0f s\n", StuckSeconds);
             return finish(1);
@@ -321,7 +408,10 @@ int main(int argc, char* argv[])
         s.hit.store(false);
         s.peak.store(0.0f);
         s.armed.store(true, std::memory_order_release);
-        if (!ask(s, NoteOn)) {
+        if (click) {
+            s.noteOnFrame.store(clicker.press(s.recorder));
+            lastPress = Clock::now();
+        } else if (!ask(s, NoteOn)) {
             std::fprintf(stderr, "key_to_sound: the sender's process callback does not run\n");
             return finish(1);
         }
@@ -344,7 +434,9 @@ int main(int argc, char* argv[])
             if (trial >= 0)
                 ++lost;
         }
-        if (!ask(s, NotesOff)) {
+        if (click)
+            clicker.release();
+        else if (!ask(s, NotesOff)) {
             std::fprintf(stderr, "key_to_sound: the sender's process callback does not run\n");
             return finish(1);
         }

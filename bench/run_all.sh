@@ -561,10 +561,11 @@ wanted latency && bench_latency
 # built-in synthesizer, against FluidSynth driven directly (synth_floor) with
 # the same sound font and synthesis settings. key_to_sound writes the note at
 # the start of a JACK cycle and counts frames to the sound, so both sides are
-# timed by the same clock of the same server.
+# timed by the same clock of the same server. The click runs press key 60 on
+# Notara's window through XTest instead, against the same floor.
 bench_sound() {
-    local font=${NOTARA_SOUNDFONT:-/usr/share/sounds/sf2/TimGM6mb.sf2} i
-    echo "key to sound: $SOUND_RUNS runs each of $SOUND_TRIALS notes ..."
+    local font=${NOTARA_SOUNDFONT:-/usr/share/sounds/sf2/TimGM6mb.sf2} i geometry kx ky
+    echo "key to sound: $SOUND_RUNS runs each of $SOUND_TRIALS notes (MIDI to Notara, floor, click on Notara) ..."
     [[ -r $font ]] || fail "no sound font at $font"
     # Notara opens its input on the first JACK MIDI output present at
     # start-up: a silent stand-in keyboard with that port alone. With no port
@@ -598,12 +599,34 @@ bench_sound() {
     mapfile -t FLOOR_AUDIO < <(awk '$1 == "port" && / audio / && $NF == "output" { print $2 }' "$E2E_ROOT/floor.log")
     [[ -n $FLOOR_IN && ${#FLOOR_AUDIO[@]} -gt 0 ]] || { cat "$E2E_ROOT/floor.log" >&2; fail "synth_floor registered no ports"; }
     note "Notara: ${NOTARA_IN} -> ${NOTARA_AUDIO[*]}; floor: $FLOOR_IN -> ${FLOOR_AUDIO[*]}"
+    # Key 60 where the end-to-end tests click it: the client area is the
+    # window's bottom 462 rows (times the scale).
+    geometry=$(xdotool getwindowgeometry --shell "$WINDOW") || fail "xdotool getwindowgeometry failed"
+    read -r kx ky <<<"$(notara_key_point 60)"
+    CLICK_AT="$(($(sed -n 's/^X=//p' <<<"$geometry") + kx * SCALE)),$(($(sed -n 's/^Y=//p' <<<"$geometry") \
+        + $(sed -n 's/^HEIGHT=//p' <<<"$geometry") - (462 - ky) * SCALE))"
+    note "key 60 at $CLICK_AT on the screen"
+
+    # click_target_clear: Notara shows its main window alone (no box such as
+    # "could not open the MIDI device" over it), and that window is the one
+    # under the click point.
+    click_target_clear() {
+        local shown under
+        shown=$(xdotool search --all --onlyvisible --pid "$NOTARA_PID" --name '.*' 2>/dev/null)
+        [[ $shown == "$WINDOW" ]] || { e2e_evidence; fail "Notara shows more than its main window; no click"; }
+        under=$(xdotool mousemove "${CLICK_AT%,*}" "${CLICK_AT#*,}" getmouselocation --shell | sed -n 's/^WINDOW=//p')
+        [[ $under == "$WINDOW" ]] || { e2e_evidence; fail "window $under, not Notara's $WINDOW, is under $CLICK_AT"; }
+    }
 
     # sound_run NAME: one key_to_sound run; the counted trials' ms in TRIAL_MS.
     sound_run() {
         local name=$1 args=() port med min max frames ok lost warm xruns
         if [[ $name == notara ]]; then
             args=(--midi-to "$NOTARA_IN")
+            for port in "${NOTARA_AUDIO[@]}"; do args+=(--audio-from "$port"); done
+        elif [[ $name == click ]]; then
+            click_target_clear
+            args=(--click "$CLICK_AT")
             for port in "${NOTARA_AUDIO[@]}"; do args+=(--audio-from "$port"); done
         else
             args=(--midi-to "$FLOOR_IN")
@@ -622,24 +645,36 @@ bench_sound() {
         RUN_MAX=$max
         echo "    $name: median $med ms ($frames frames), $min-$max ms, $ok heard, $lost lost; warm-up $warm; ${xruns:-?} xruns"
     }
-    N_SOUND=() F_SOUND=() N_WORST=() F_WORST=()
+    N_SOUND=() F_SOUND=() N_WORST=() F_WORST=() C_SOUND=()
     for ((run = 0; run < SOUND_RUNS; run++)); do
         if ((run % 2 == 0)); then order=(notara floor); else order=(floor notara); fi
-        for name in "${order[@]}"; do
+        # The click last: the MIDI runs have shown Notara up and connected.
+        for name in "${order[@]}" click; do
             sound_run "$name"
-            if [[ $name == notara ]]; then N_SOUND+=("${TRIAL_MS[@]}") N_WORST+=("$RUN_MAX"); else F_SOUND+=("${TRIAL_MS[@]}") F_WORST+=("$RUN_MAX"); fi
+            case $name in
+                notara) N_SOUND+=("${TRIAL_MS[@]}") N_WORST+=("$RUN_MAX") ;;
+                floor) F_SOUND+=("${TRIAL_MS[@]}") F_WORST+=("$RUN_MAX") ;;
+                click) C_SOUND+=("${TRIAL_MS[@]}"); xdotool mousemove 0 0 ;;
+            esac
         done
     done
     read -r n_med n_min n_max < <(stats "${N_SOUND[@]}")
     read -r f_med f_min f_max < <(stats "${F_SOUND[@]}")
+    read -r c_med c_min c_max < <(stats "${C_SOUND[@]}")
     echo "  Notara (ms): median $n_med, $n_min-$n_max over ${#N_SOUND[@]} notes"
     echo "  floor  (ms): median $f_med, $f_min-$f_max over ${#F_SOUND[@]} notes"
+    echo "  click  (ms): median $c_med, $c_min-$c_max over ${#C_SOUND[@]} notes;" \
+        "window share (click - MIDI medians): $(calc "$c_med - $n_med") ms;" \
+        "over the floor plus half a period, where a free click would fall: $(calc "$c_med - $f_med - $PERIOD_MS / 2") ms"
     row "key to sound (MIDI), Notara" "$(cell "$n_med" "$n_min" "$n_max" ms)" "$(cell "$f_med" "$f_min" "$f_max" ms) floor" \
         "$(div "$n_med" "$f_med")" "Notara - floor <= 10 ms: $(calc "$n_med - $f_med")"
+    local click_row=("key to sound (click), Notara" "$(cell "$c_med" "$c_min" "$c_max" ms)" \
+        "$(cell "$f_med" "$f_min" "$f_max" ms) floor" "$(div "$c_med" "$f_med")" "Notara - floor <= 10 ms: $(calc "$c_med - $f_med")")
     read -r n_med n_min n_max < <(stats "${N_WORST[@]}")
     read -r f_med f_min f_max < <(stats "${F_WORST[@]}")
     row "key to sound (MIDI), worst" "$(cell "$n_med" "$n_min" "$n_max" ms)" "$(cell "$f_med" "$f_min" "$f_max" ms) floor" \
         "$(div "$n_med" "$f_med")" "- (Notara - floor: $(calc "$n_med - $f_med"))"
+    row "${click_row[@]}"
     e2e_stop_pid "$FLOOR_PID"
     stop_notara
     e2e_stop_pid "$KEYBOARD_PID"

@@ -19,7 +19,7 @@ packages=(
 )
 if [[ ${1:-} == test ]]; then
   packages+=(
-    googletest libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev
+    googletest libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev libxtst-dev
     fonts-noto-core
     xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick jackd2 hyperfine
     clang libclang-rt-14-dev lld cppcheck clang-tidy
