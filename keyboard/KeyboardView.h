@@ -11,8 +11,9 @@ class KeyboardModel;
 // The 61 keys as one painted widget: each key drawn from the skin as the
 // model holds it, and the mouse on the keys. A left press grabs the key it
 // hit until the release, wherever the pointer goes; dragged off, the key
-// loses its pressed look and a release there is no click. The second press
-// of a double click sounds but its release does not click.
+// loses its sunken look but stays drawn held while its note sounds, and a
+// release there is no click. The second press of a double click sounds but
+// its release does not click.
 class KeyboardView : public QWidget {
     Q_OBJECT
 public:
