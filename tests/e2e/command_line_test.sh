@@ -85,9 +85,21 @@ look() {
 }
 
 # expect_window ROW LOOK ARGS...: the main window appears, looks as it
-# should, and closes on SIGTERM like its close box, with status 0.
+# should, and closes on SIGTERM like its close box, with status 0. A run
+# whose leak check crashed in the sanitizer itself is run once more.
 expect_window() {
     local row=$1 look_for=$2 name=window-$3
+    shift 3
+    if ! window_run "$row" "$look_for" "$name" "$@"; then
+        note "$row: the leak checker crashed at exit (not a finding); once more"
+        window_run "$row" "$look_for" "$name-again" "$@" || fail "$row: the leak checker crashed at exit twice"
+    fi
+}
+
+# window_run ROW LOOK NAME ARGS...: one run of expect_window; returns 1 only
+# when the sanitizer's own leak check crashed.
+window_run() {
+    local row=$1 look_for=$2 name=$3
     shift 3
     notara_start_main "$name" "$@"
     pass "$row: the main window appeared (id $NOTARA_MAIN)"
@@ -101,7 +113,10 @@ expect_window() {
     fi
     kill -TERM "$NOTARA_PID"
     wait_exit "$NOTARA_PID" 30 || fail "$row: Notara still runs 30 s after SIGTERM"
-    ((EXIT_STATUS == 0)) || { cat "$E2E_ROOT/$name.log" >&2; fail "$row: Notara exited with status $EXIT_STATUS"; }
+    ((EXIT_STATUS == 0)) && return 0
+    cat "$E2E_ROOT/$name.log" >&2
+    sanitizer_tool_crashed "$E2E_ROOT/$name.log" && return 1
+    fail "$row: Notara exited with status $EXIT_STATUS"
 }
 
 # expect_text ROW KIND ARGS...: without a display (a window could not even be

@@ -208,6 +208,16 @@ wait_window() {
     done
 }
 
+# sanitizer_tool_crashed LOG: the program ended because a sanitizer's own
+# machinery failed, not because it found anything: LeakSanitizer's tracer,
+# which stops every thread to look for leaks at exit, now and then dies of a
+# segmentation fault in this toolchain ("Tracer caught signal 11").
+sanitizer_tool_crashed() {
+    grep -q 'LeakSanitizer has encountered a fatal error' "$1" \
+        && ! grep -q -e 'ERROR: LeakSanitizer: detected memory leaks' -e 'ERROR: AddressSanitizer' \
+            -e 'runtime error:' "$1"
+}
+
 # wait_exit PID TIMEOUT_S: returns 0 once the child PID has ended, its status in
 # EXIT_STATUS; 1 if it still runs at the timeout.
 wait_exit() {
