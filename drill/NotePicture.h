@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/Notation.h"
+
 #include <optional>
 
 namespace notara::drill {
 
-enum class Clef { Treble, Bass };
-enum class Spelling { Sharps, Flats };
+using notara::Clef;
+using notara::Spelling;
 
 // The four ways a staff picture shows a note: spelt with sharps or with
 // flats, and with the clef changing from bass to treble either low, at E3, or
