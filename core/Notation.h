@@ -11,6 +11,8 @@ namespace notara {
 
 enum class Clef { Treble, Bass };
 enum class Spelling { Sharps, Flats };
+// One staff, or the grand staff: treble above bass, split at middle C.
+enum class StaffKind { Treble, Bass, Grand };
 
 // A written note: letter 0 to 6 for C to B, alter -1 flat, 0 natural, +1
 // sharp, octave as in scientific pitch (C4 is middle C). B♯3 is key 60 and
