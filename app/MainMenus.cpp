@@ -1,5 +1,8 @@
 #include "app/MainMenus.h"
 
+#include "drill/LinePanel.h"
+#include "drill/ReadingLine.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
@@ -57,6 +60,26 @@ constexpr RadioItem SpeedItems[] = {
     {"speed300Seconds", QT_TRANSLATE_NOOP("notara::app::MainMenus", "300秒"), 300, false},
 };
 
+// Notara's own: reading lines of notes, and the one-minute test.
+constexpr RadioItem PracticeItems[] = {
+    {"practiceSingleNotes", QT_TRANSLATE_NOOP("notara::app::MainMenus", "单音练习"), 0, false},
+    {"practiceReadingLines", QT_TRANSLATE_NOOP("notara::app::MainMenus", "读谱行"), 1, false},
+    {"practiceMinuteTest", QT_TRANSLATE_NOOP("notara::app::MainMenus", "一分钟测试"), 2, false},
+};
+
+constexpr RadioItem LineLengthItems[] = {
+    {"lineLength4", QT_TRANSLATE_NOOP("notara::app::MainMenus", "4个音符"), 4, false},
+    {"lineLength8", QT_TRANSLATE_NOOP("notara::app::MainMenus", "8个音符"), 8, false},
+    {"lineLength12", QT_TRANSLATE_NOOP("notara::app::MainMenus", "12个音符"), 12, false},
+};
+
+constexpr RadioItem ReadAheadItems[] = {
+    {"readAheadOff", QT_TRANSLATE_NOOP("notara::app::MainMenus", "不提前读"), 0, false},
+    {"readAhead1", QT_TRANSLATE_NOOP("notara::app::MainMenus", "提前读1个音符"), 1, false},
+    {"readAhead2", QT_TRANSLATE_NOOP("notara::app::MainMenus", "提前读2个音符"), 2, false},
+    {"readAhead3", QT_TRANSLATE_NOOP("notara::app::MainMenus", "提前读3个音符"), 3, false},
+};
+
 QMenu* addMenu(QMenuBar* bar, const char* name, const QString& caption)
 {
     QMenu* menu = bar->addMenu(caption);
@@ -100,6 +123,42 @@ QActionGroup* addChapterGroup(QObject* owner, QMenu* menu, drill::Chapter checke
     return group;
 }
 
+template <std::size_t N>
+QActionGroup* addTagGroup(QObject* owner, QMenu* menu, const RadioItem (&items)[N], int checkedTag)
+{
+    QActionGroup* group = newRadioGroup(owner);
+    for (const RadioItem& item : items) {
+        QAction* action = addRadioAction(group, menu, item.name, item.caption, item.separatorBefore);
+        action->setData(item.tag);
+        action->setChecked(item.tag == checkedTag);
+    }
+    return group;
+}
+
+// The sharp keys up the circle of fifths, then the flat keys down it, then
+// the choice of a new key each line.
+QActionGroup* addKeyGroup(QObject* owner, QMenu* menu)
+{
+    QActionGroup* group = newRadioGroup(owner);
+    auto add = [&](int fifths, const QString& caption) {
+        QAction* action = menu->addAction(caption);
+        action->setObjectName(fifths == MainMenus::NewKeyEachLine ? QStringLiteral("lineKeyEach")
+                                                                   : QStringLiteral("lineKey%1").arg(fifths));
+        action->setCheckable(true);
+        action->setData(fifths);
+        action->setChecked(fifths == 0);
+        group->addAction(action);
+    };
+    for (int fifths = 0; fifths <= KeySignature::MostFifths; ++fifths)
+        add(fifths, drill::LinePanel::keyName(KeySignature(fifths)));
+    menu->addSeparator();
+    for (int fifths = -1; fifths >= -KeySignature::MostFifths; --fifths)
+        add(fifths, drill::LinePanel::keyName(KeySignature(fifths)));
+    menu->addSeparator();
+    add(MainMenus::NewKeyEachLine, MainMenus::tr("每行换调"));
+    return group;
+}
+
 QActionGroup* addSpeedGroup(QObject* owner, QMenu* menu, int checkedSeconds)
 {
     QActionGroup* group = newRadioGroup(owner);
@@ -137,6 +196,7 @@ MainMenus::MainMenus(QMenuBar* bar)
     addMenuKey(bar, chapters, Qt::Key_C);
     m_chapters = addChapterGroup(this, chapters, drill::Chapter::AllNotes);
     QMenu* speeds = addMenu(bar, "speedMenu", tr("速度设置"));
+    m_speedMenu = speeds;
     addMenuKey(bar, speeds, Qt::Key_S);
     m_speeds = addSpeedGroup(this, speeds, 4);
     connect(m_chapters, &QActionGroup::triggered, this, [this](QAction* item) {
@@ -148,6 +208,8 @@ MainMenus::MainMenus(QMenuBar* bar)
         emit speedChosen(item->data().toInt());
     });
     createViewMenu(bar);
+    // After the menus the single-note drill has always had, where they stand.
+    createPracticeMenu(bar);
     createHelpMenu(bar);
 }
 
@@ -159,6 +221,39 @@ void MainMenus::createFileMenu(QMenuBar* bar)
     m_stop = addCommand(file, "stopAction", tr("停止练习"));
     file->addSeparator()->setObjectName(QStringLiteral("fileSeparator"));
     m_exit = addCommand(file, "exitAction", tr("退出"));
+}
+
+void MainMenus::createPracticeMenu(QMenuBar* bar)
+{
+    QMenu* practice = addMenu(bar, "practiceMenu", tr("练习方式"));
+    addMenuKey(bar, practice, Qt::Key_P);
+    m_practices = addTagGroup(this, practice, PracticeItems, 0);
+    practice->addSeparator();
+    QMenu* lengths = practice->addMenu(tr("每行音符数"));
+    lengths->setObjectName(QStringLiteral("lineLengthMenu"));
+    m_lineLengths = addTagGroup(this, lengths, LineLengthItems, drill::DefaultLineLength);
+    QMenu* keys = practice->addMenu(tr("调号"));
+    keys->setObjectName(QStringLiteral("lineKeyMenu"));
+    m_lineKeys = addKeyGroup(this, keys);
+    QMenu* readAhead = practice->addMenu(tr("提前读谱"));
+    readAhead->setObjectName(QStringLiteral("readAheadMenu"));
+    m_readAheads = addTagGroup(this, readAhead, ReadAheadItems, 0);
+
+    auto relay = [this](QActionGroup* group, auto signal) {
+        connect(group, &QActionGroup::triggered, this, [this, signal](QAction* item) {
+            item->setChecked(true);
+            (this->*signal)(item->data().toInt());
+        });
+    };
+    connect(m_practices, &QActionGroup::triggered, this, [this](QAction* item) {
+        item->setChecked(true);
+        const drill::Practice chosen = drill::practiceFromCode(item->data().toInt());
+        m_speedMenu->setEnabled(chosen == drill::Practice::SingleNotes);
+        emit practiceChosen(chosen);
+    });
+    relay(m_lineLengths, &MainMenus::lineLengthChosen);
+    relay(m_lineKeys, &MainMenus::lineKeyChosen);
+    relay(m_readAheads, &MainMenus::readAheadChosen);
 }
 
 void MainMenus::createViewMenu(QMenuBar* bar)
@@ -204,10 +299,20 @@ void MainMenus::setRunning(bool running)
     m_start->setEnabled(!running);
     m_stop->setEnabled(running);
     m_exit->setEnabled(!running);
+    for (QAction* item : m_practices->actions())
+        item->setEnabled(!running);
 }
 
 // A speed that no item offers keeps its value; "4秒" carries the mark.
 void MainMenus::checkSpeed(int seconds) { checkTag(m_speeds, seconds, 4); }
+void MainMenus::checkPractice(drill::Practice practice)
+{
+    checkTag(m_practices, drill::practiceCode(practice), 0);
+    m_speedMenu->setEnabled(practice == drill::Practice::SingleNotes);
+}
+void MainMenus::checkLineLength(int notes) { checkTag(m_lineLengths, notes, drill::DefaultLineLength); }
+void MainMenus::checkLineKey(int fifths) { checkTag(m_lineKeys, fifths, 0); }
+void MainMenus::checkReadAhead(int notes) { checkTag(m_readAheads, notes, 0); }
 void MainMenus::checkChapter(drill::Chapter chapter)
 {
     checkTag(m_chapters, QVariant::fromValue(chapter), QVariant::fromValue(drill::Chapter::AllNotes));

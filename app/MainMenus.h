@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drill/Chapter.h"
+#include "drill/PracticeModes.h"
 
 #include <QObject>
 
@@ -34,13 +35,26 @@ public:
     // has it).
     void checkChapter(drill::Chapter chapter);
     void checkSpeed(int seconds);
+    // The practice and the reading lines' choices.
+    void checkPractice(drill::Practice practice);
+    void checkLineLength(int notes);
+    void checkLineKey(int fifths);   // NewKeyEachLine for a new key each line
+    void checkReadAhead(int notes);
+
+    // The key item's data for a new key each line.
+    static constexpr int NewKeyEachLine = 99;
 
 signals:
     void chapterChosen(drill::Chapter chapter);
     void speedChosen(int seconds);
+    void practiceChosen(drill::Practice practice);
+    void lineLengthChosen(int notes);
+    void lineKeyChosen(int fifths);
+    void readAheadChosen(int notes);
 
 private:
     void createFileMenu(QMenuBar* bar);
+    void createPracticeMenu(QMenuBar* bar);
     void createViewMenu(QMenuBar* bar);
     void createHelpMenu(QMenuBar* bar);
     void addMenuKey(QMenuBar* bar, QMenu* menu, Qt::Key key);
@@ -56,6 +70,11 @@ private:
     QAction* m_about = nullptr;
     QActionGroup* m_chapters = nullptr;
     QActionGroup* m_speeds = nullptr;
+    QMenu* m_speedMenu = nullptr;
+    QActionGroup* m_practices = nullptr;
+    QActionGroup* m_lineLengths = nullptr;
+    QActionGroup* m_lineKeys = nullptr;
+    QActionGroup* m_readAheads = nullptr;
 };
 
 } // namespace notara::app

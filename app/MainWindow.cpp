@@ -8,7 +8,10 @@
 #include "core/Fonts.h"
 #include "core/Resources.h"
 #include "core/StartupTrace.h"
+#include "drill/LinePanel.h"
+#include "drill/LineRun.h"
 #include "drill/NoteNamePanel.h"
+#include "drill/PracticeModes.h"
 #include "widgets/PictureBox.h"
 #include "drill/PracticePanel.h"
 #include "drill/PracticeTimers.h"
@@ -22,10 +25,12 @@
 #include "midi/MidiDevices.h"
 #include "midi/UsbHotPlug.h"
 #include "progress/HistoryRecorder.h"
+#include "progress/LineRecorder.h"
 #include "progress/ProgressWindow.h"
 #include "progress/RunRecorder.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -92,6 +97,12 @@ void MainWindow::createSubsystems()
     m_menus = new MainMenus(menuBar());
     m_timers = new drill::PracticeTimers(this);
     m_run = std::make_unique<drill::PracticeRun>(*m_platform.random, *m_timers, *m_panel);
+    QElapsedTimer clock;
+    clock.start();
+    m_lines = std::make_unique<drill::LineRun>(*m_platform.random, [clock] { return clock.elapsed(); });
+    m_linePanel = new drill::LinePanel(*m_lines, m_client);
+    m_modes = new drill::PracticeModes(*m_run, *m_lines, *m_panel, *m_linePanel, this);
+    m_lines->setOnChange([this] { m_modes->onLinesChanged(); });
     m_computerKeys = new keyboard::ComputerKeyboard(this, *m_piano, m_report, this);
     m_hotPlug = new midi::UsbHotPlug(m_platform.usb, *m_midi, m_report, this);
     m_help = new HelpActions(*m_platform.dialogs, *m_platform.links, m_report, this);
@@ -100,6 +111,9 @@ void MainWindow::createSubsystems()
         m_run->setObserver(m_recorder);
         m_run->setTargetPicker(
             [this](drill::Chapter chapter, drill::RandomSource& random) { return m_recorder->pickTarget(chapter, random); });
+        m_lineRecorder = new progress::LineRecorder(m_recorder->history(), this);
+        m_lines->setObserver(m_lineRecorder);
+        m_lines->setWeightSource([this] { return std::optional(m_recorder->weakNoteWeights()); });
     }
 }
 
@@ -117,7 +131,9 @@ void MainWindow::connectCommands()
     onTimeout(m_timers->advanceTimer(), [this] { m_run->onAdvance(); });
     onTimeout(m_panel->namePanel().slideTimer(), [this] { m_panel->namePanel().onSlideTick(); });
     connect(m_panel->startButton(), &widgets::PictureButton::clicked, this,
-            [this] { runReporting(m_report, [&] { m_run->toggle(); }); });
+            [this] { runReporting(m_report, [&] { m_modes->toggle(); }); });
+    onTimeout(m_modes->testTickTimer(), [this] { m_modes->onTestTick(); });
+    onTimeout(m_modes->testEndTimer(), [this] { m_modes->onTestEnd(); });
     connect(m_panel->namePanelButton(), &widgets::PictureButton::clicked, this,
             [this] { runReporting(m_report, [&] { m_panel->namePanel().toggle(); }); });
     connect(m_panel, &drill::PracticePanel::runningChanged, this, &MainWindow::setRunning);
@@ -127,7 +143,7 @@ void MainWindow::connectCommands()
             [this] { runReporting(m_report, [&] { m_help->openShopItem(); }); });
 
     // The keys.
-    m_piano->setJudge([this](int note, AnswerInput input) { m_run->judge(note, input); });
+    m_piano->setJudge([this](int note, AnswerInput input) { m_modes->judge(note, input); });
     m_piano->setBeforePress([this] { m_computerKeys->sendPendingReleases(); });
     onTimeout(m_keyNames->timer(), [this] { m_keyNames->onTick(); });
     connect(m_keyNames, &keyboard::KeyNameSlide::heightRequested, this, &MainWindow::setWindowHeight);
@@ -141,19 +157,49 @@ void MainWindow::connectCommands()
     m_run->setOnReset([this] { m_midi->clearHeldNotes(); });
 
     // The menus.
-    onTrigger(m_menus->startAction(), [this] { m_run->start(); });
-    onTrigger(m_menus->stopAction(), [this] { m_run->stop(); });
+    onTrigger(m_menus->startAction(), [this] { m_modes->start(); });
+    onTrigger(m_menus->stopAction(), [this] { m_modes->stop(); });
     onTrigger(m_menus->exitAction(), [this] { close(); });
     onTrigger(m_menus->keyNamesAction(), [this] { m_keyNames->toggle(); });
     onTrigger(m_menus->namePanelAction(), [this] { m_panel->namePanel().toggle(); });
     onTrigger(m_menus->checkUpdateAction(), [this] { m_help->checkForUpdates(); });
     onTrigger(m_menus->aboutAction(), [this] { m_help->showAbout(); });
     onTrigger(m_menus->progressAction(), [this] { showProgress(); });
-    if (m_recorder)
+    if (m_recorder) {
         connect(m_recorder, &progress::RunRecorder::summaryChanged, this,
                 [this](const QString& text) { m_panel->showRunSummary(text); });
-    connect(m_menus, &MainMenus::chapterChosen, this, [this](drill::Chapter chapter) { m_run->setChapter(chapter); });
+        connect(m_lineRecorder, &progress::LineRecorder::summaryChanged, this,
+                [this](const QString& text) { m_panel->showRunSummary(text); });
+    }
+    connect(m_menus, &MainMenus::chapterChosen, this, [this](drill::Chapter chapter) {
+        m_run->setChapter(chapter);
+        m_lines->setChapter(chapter);
+        m_linePanel->refresh();
+    });
     connect(m_menus, &MainMenus::speedChosen, this, [this](int seconds) { m_run->setSpeed(seconds); });
+    connectLineChoices();
+}
+
+void MainWindow::connectLineChoices()
+{
+    connect(m_menus, &MainMenus::practiceChosen, this, [this](drill::Practice practice) {
+        runReporting(m_report, [&] { m_modes->setPractice(practice); });
+    });
+    connect(m_modes, &drill::PracticeModes::practiceChanged, this, [this](drill::Practice practice) {
+        // The name panel belongs to the single note's pictures.
+        m_menus->namePanelAction()->setEnabled(practice == drill::Practice::SingleNotes);
+    });
+    auto lineChoice = [this](auto signal, auto apply) {
+        connect(m_menus, signal, this, [this, apply](int value) {
+            apply(value);
+            m_linePanel->refresh();
+        });
+    };
+    lineChoice(&MainMenus::lineLengthChosen, [this](int notes) { m_lines->setLength(notes); });
+    lineChoice(&MainMenus::readAheadChosen, [this](int notes) { m_lines->setReadAhead(notes); });
+    lineChoice(&MainMenus::lineKeyChosen, [this](int fifths) {
+        m_lines->setKey(fifths == MainMenus::NewKeyEachLine ? std::nullopt : std::optional(KeySignature(fifths)));
+    });
 }
 
 void MainWindow::showProgress()
@@ -204,6 +250,7 @@ void MainWindow::startUp()
     m_keyNames->setStripPicture(m_piano->skin().names);
     setWindowHeight(shortHeight);
     m_panel->placeScoreColumn(width());
+    m_linePanel->place(width());
 
     // The counts, as the run starts them.
     m_panel->showWrongCount(m_run->wrongCount());
@@ -298,8 +345,8 @@ void MainWindow::shutDown()
     m_midi->finishPreparing();
     // Closing mid-run stops the run first, so a revealed key does not go on
     // sounding on the output after the program has gone.
-    if (m_run->isRunning())
-        runReporting(m_report, [&] { m_run->stop(); });
+    if (m_modes->isRunning())
+        runReporting(m_report, [&] { m_modes->stop(); });
     runReporting(m_report, [&] { m_midi->disconnectDevices(); });
     m_hotPlug->stopWatching();
     runReporting(m_report, [&] { saveSettings(); });
@@ -312,11 +359,31 @@ void MainWindow::loadSettings()
     m_run->setChapter(stored.chapter);
     m_menus->checkSpeed(m_run->speedSeconds());
     m_menus->checkChapter(m_run->chapter());
+
+    const LineChoices& lines = stored.lines;
+    m_lines->setChapter(m_run->chapter());
+    m_lines->setLength(lines.length);
+    m_lines->setKey(lines.keyFifths ? std::optional(KeySignature(*lines.keyFifths)) : std::nullopt);
+    m_lines->setReadAhead(lines.readAhead);
+    m_modes->setPractice(lines.practice);
+    m_menus->checkPractice(lines.practice);
+    m_menus->checkLineLength(m_lines->length());
+    m_menus->checkLineKey(lines.keyFifths.value_or(MainMenus::NewKeyEachLine));
+    m_menus->checkReadAhead(m_lines->readAhead());
+    m_linePanel->refresh();
 }
 
 void MainWindow::saveSettings()
 {
-    writeSettings(settingsPathFor(m_platform.executablePath), m_run->speedSeconds(), m_run->chapter());
+    LineChoices lines;
+    lines.practice = m_modes->practice();
+    lines.length = m_lines->length();
+    if (const auto key = m_lines->fixedKey())
+        lines.keyFifths = key->fifths();
+    else
+        lines.keyFifths.reset();
+    lines.readAhead = m_lines->readAhead();
+    writeSettings(settingsPathFor(m_platform.executablePath), m_run->speedSeconds(), m_run->chapter(), lines);
 }
 
 void MainWindow::setRunning(bool running)

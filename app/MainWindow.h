@@ -9,7 +9,10 @@
 #include <memory>
 
 namespace notara::drill {
+class LinePanel;
+class LineRun;
 class NoteNamePanel;
+class PracticeModes;
 class PracticePanel;
 class PracticeTimers;
 }
@@ -25,6 +28,7 @@ class PianoKeyboard;
 }
 
 namespace notara::progress {
+class LineRecorder;
 class ProgressWindow;
 class RunRecorder;
 }
@@ -54,6 +58,9 @@ public:
 
     drill::PracticeRun& practiceRun() const { return *m_run; }
     drill::PracticePanel& practicePanel() const { return *m_panel; }
+    drill::LineRun& lineRun() const { return *m_lines; }
+    drill::LinePanel& linePanel() const { return *m_linePanel; }
+    drill::PracticeModes& practiceModes() const { return *m_modes; }
     drill::NoteNamePanel& noteNamePanel() const;
     keyboard::PianoKeyboard& pianoKeyboard() const { return *m_piano; }
     keyboard::ComputerKeyboard& computerKeyboard() const { return *m_computerKeys; }
@@ -81,6 +88,7 @@ protected:
 private:
     void createSubsystems();
     void connectCommands();
+    void connectLineChoices();
     void startUp();
     void placeWindow();
     void connectMidiAfterFirstPaint();
@@ -105,8 +113,12 @@ private:
     HelpActions* m_help = nullptr;
     MainMenus* m_menus = nullptr;
     progress::RunRecorder* m_recorder = nullptr;
+    progress::LineRecorder* m_lineRecorder = nullptr;
     progress::ProgressWindow* m_progressWindow = nullptr;
     std::unique_ptr<drill::PracticeRun> m_run;
+    std::unique_ptr<drill::LineRun> m_lines;
+    drill::LinePanel* m_linePanel = nullptr;
+    drill::PracticeModes* m_modes = nullptr;
     bool m_midiConnectPending = false;
     bool m_shutDown = false;
 };

@@ -30,6 +30,16 @@ int SpelledNote::keyNumber() const
     return (octave + 1) * 12 + NaturalPitch[letter] + alter;
 }
 
+QString SpelledNote::name() const
+{
+    QString text(QChar(u"CDEFGAB"[letter]));
+    if (alter > 0)
+        text += QString(alter, QChar(0x266F));
+    else if (alter < 0)
+        text += QString(-alter, QChar(0x266D));
+    return text + QString::number(octave);
+}
+
 int KeySignature::alterationOf(int letter) const
 {
     const auto& order = m_fifths >= 0 ? SharpOrder : FlatOrder;

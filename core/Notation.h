@@ -25,6 +25,8 @@ struct SpelledNote {
     // Diatonic steps from C0; the staff position depends on this alone.
     constexpr int diatonicNumber() const { return octave * 7 + letter; }
     int keyNumber() const;
+    // "E♭4", "F♯5", "C4".
+    QString name() const;
     bool operator==(const SpelledNote&) const = default;
 };
 

@@ -43,7 +43,10 @@ struct LineResult {
     int notes = 0;
     int rightFirstTime = 0;
     qint64 durationMs = 0;      // from the line showing to its last note
-    double notesPerMinute() const { return durationMs > 0 ? notes * 60000.0 / durationMs : 0.0; }
+    double notesPerMinute() const
+    {
+        return durationMs > 0 ? notes * 60000.0 / static_cast<double>(durationMs) : 0.0;
+    }
     double accuracy() const { return notes > 0 ? double(rightFirstTime) / notes : 0.0; }
 };
 
@@ -108,21 +111,29 @@ public:
     // Read ahead hides the notes from the cursor on once the line's first
     // note is played; played notes show again.
     bool isHidden(int index) const;
+    // Right and wrong keys played in this session, or in the last one after
+    // it stopped, until the next starts.
+    int rightCount() const { return m_rightCount; }
+    int wrongCount() const { return m_wrongCount; }
     // The last line finished in this session, none before the first.
     std::optional<LineResult> lastResult() const { return m_lastResult; }
     // During a test: milliseconds left; after it, its result until the next start.
     qint64 testMsLeft() const;
     std::optional<TestResult> testResult() const { return m_testResult; }
 
+    // Starting while running stops the session first.
     void start(LineMode mode);
     void stop();
-    // A key played, from any input. Outside a session it does nothing.
+    // A key played, from any input. Outside a session it does nothing; in a
+    // test whose minute the clock says is over it ends the test instead.
     void play(int note, AnswerInput input);
     // The test's minute is over; the caller's timer calls this at TestMs.
     void onTestTimeout();
 
 private:
+    qint64 now() const { return m_clock ? m_clock() : 0; }
     void nextLine();
+    void finishLine(qint64 at);
     void changed();
 
     RandomSource& m_random;
@@ -138,9 +149,16 @@ private:
 
     bool m_running = false;
     LineMode m_mode = LineMode::Lines;
+    Chapter m_sessionChapter = Chapter::AllNotes;
+    // The settings the shown line was made with.
+    Chapter m_lineChapter = Chapter::AllNotes;
+    int m_lineReadAhead = 0;
     ReadingLine m_line;
     std::vector<NoteMark> m_marks;
     int m_cursor = 0;
+    bool m_playedOnLine = false;
+    int m_rightCount = 0;
+    int m_wrongCount = 0;
     qint64 m_lineShownAt = 0;
     qint64 m_lastPlayAt = 0;
     qint64 m_testStartedAt = 0;

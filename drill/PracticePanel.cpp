@@ -125,6 +125,15 @@ void PracticePanel::showRunSummary(const QString& text)
     m_runSummary->setText(text);
 }
 
+void PracticePanel::showPracticeSlots(bool shown)
+{
+    m_staffSlot->setVisible(shown);
+    m_nameSlot->setVisible(shown && m_namePanel->isShown());
+    m_namePanelButton->setVisible(shown);
+    if (!shown)
+        hideMark();
+}
+
 void PracticePanel::shiftLeft(int pixels)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{m_staffSlot, m_nameSlot, m_namePanelButton, m_startButton,

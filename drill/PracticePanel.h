@@ -39,6 +39,9 @@ public:
     // A small line under the counts: how the last run went.
     void showRunSummary(const QString& text);
 
+    // The single note's picture slots and the name panel's button; reading
+    // lines show their own panel there instead.
+    void showPracticeSlots(bool shown);
     // The picture slots, their buttons and the status line move left by this
     // much on a narrow screen.
     void shiftLeft(int pixels);

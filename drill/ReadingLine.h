@@ -39,13 +39,16 @@ std::vector<int> lineNotes(Chapter chapter, KeySignature key);
 
 inline constexpr int LineLengths[] = {4, 8, 12};
 inline constexpr int DefaultLineLength = 8;
+// A length from the settings: one of LineLengths, any other as the default.
+int lineLengthOrDefault(int notes);
 
 struct LineRequest {
     Chapter chapter = Chapter::AllNotes;
     KeySignature key;
-    int length = DefaultLineLength;
+    int length = DefaultLineLength;   // taken through lineLengthOrDefault()
     // The weak-note weights by key (index 0 is note 36); when given, a line
-    // passes through the heavier notes more often.
+    // starts on a note drawn by weight and passes through the heavier notes
+    // more often. Negative weights count as nothing.
     const std::array<int, KeyCount>* weights = nullptr;
 };
 

@@ -12,6 +12,8 @@
 #include <QSqlError>
 #include <QStandardPaths>
 #include <QVariant>
+#include <algorithm>
+#include <limits>
 
 namespace notara::progress {
 
@@ -55,6 +57,7 @@ HistoryDatabase::HistoryDatabase(const QString& path, std::chrono::milliseconds 
 HistoryDatabase::~HistoryDatabase()
 {
     m_insertAnswer.reset();
+    m_insertLineAnswer.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         db.close();
@@ -133,6 +136,13 @@ bool HistoryDatabase::open()
         failFromSql(m_insertAnswer->lastError());
         return false;
     }
+    m_insertLineAnswer = std::make_unique<QSqlQuery>(db);
+    if (!m_insertLineAnswer->prepare(QStringLiteral(
+            "INSERT INTO answers (run_id, answered_at, note, picture, answered_note, outcome, response_ms, input,"
+            " line_position, ms_from_previous, key_fifths) VALUES (?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?)"))) {
+        failFromSql(m_insertLineAnswer->lastError());
+        return false;
+    }
     return true;
 }
 
@@ -208,18 +218,21 @@ qint64 HistoryDatabase::startRun(const RunStart& run)
         return -1;
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     if (!execPrepared(query, QStringLiteral(
-            "INSERT INTO runs (started_at, chapter, seconds_per_note, input) VALUES (?, ?, ?, ?)"),
-            {run.startedAt.toMSecsSinceEpoch(), drill::chapterCode(run.chapter), run.secondsPerNote, QLatin1String(NoInputName)})) {
+            "INSERT INTO runs (started_at, chapter, seconds_per_note, input, mode, key_fifths) VALUES (?, ?, ?, ?, ?, ?)"),
+            {run.startedAt.toMSecsSinceEpoch(), drill::chapterCode(run.chapter), run.secondsPerNote,
+             QLatin1String(NoInputName), modeName(run.mode),
+             run.key ? QVariant(run.key->fifths()) : QVariant()})) {
         failFromSql(query.lastError());
         return -1;
     }
     m_run = query.lastInsertId().toLongLong();
+    m_runMode = run.mode;
     return m_run;
 }
 
 bool HistoryDatabase::recordAnswer(const AnswerRecord& answer)
 {
-    if (!isRecording() || m_run < 0 || !isKeyboardNote(answer.note))
+    if (!isRecording() || m_run < 0 || m_runMode != RunMode::Notes || !isKeyboardNote(answer.note))
         return false;
     m_insertAnswer->addBindValue(m_run);
     m_insertAnswer->addBindValue(answer.answeredAt.toMSecsSinceEpoch());
@@ -231,6 +244,31 @@ bool HistoryDatabase::recordAnswer(const AnswerRecord& answer)
     m_insertAnswer->addBindValue(answer.input ? QVariant(inputName(*answer.input)) : QVariant());
     if (!m_insertAnswer->exec()) {
         failFromSql(m_insertAnswer->lastError());
+        return false;
+    }
+    return true;
+}
+
+bool HistoryDatabase::recordLineAnswer(const LineAnswerRecord& answer)
+{
+    if (!isRecording() || m_run < 0 || m_runMode == RunMode::Notes || !isKeyboardNote(answer.note))
+        return false;
+    // The time comes from a clock outside; a number that does not fit is
+    // kept at the longest that does rather than refused.
+    const int ms = int(std::clamp<qint64>(answer.msFromPrevious, 0, std::numeric_limits<int>::max()));
+    const bool midiKey = answer.answeredNote >= 0 && answer.answeredNote <= 127;
+    m_insertLineAnswer->addBindValue(m_run);
+    m_insertLineAnswer->addBindValue(answer.answeredAt.toMSecsSinceEpoch());
+    m_insertLineAnswer->addBindValue(answer.note);
+    m_insertLineAnswer->addBindValue(midiKey ? QVariant(answer.answeredNote) : QVariant());
+    m_insertLineAnswer->addBindValue(outcomeName(answer.right ? AnswerOutcome::Right : AnswerOutcome::Wrong));
+    m_insertLineAnswer->addBindValue(ms);
+    m_insertLineAnswer->addBindValue(inputName(answer.input));
+    m_insertLineAnswer->addBindValue(std::max(0, answer.position));
+    m_insertLineAnswer->addBindValue(ms);
+    m_insertLineAnswer->addBindValue(answer.key.fifths());
+    if (!m_insertLineAnswer->exec()) {
+        failFromSql(m_insertLineAnswer->lastError());
         return false;
     }
     return true;
@@ -314,6 +352,7 @@ void HistoryDatabase::fail(Failure failure, const QString& detail)
         break;
     }
     m_insertAnswer.reset();
+    m_insertLineAnswer.reset();
     emit recordingStopped(m_error);
 }
 

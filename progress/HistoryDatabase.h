@@ -25,7 +25,8 @@ namespace notara::progress {
 // recordingStopped() is emitted once. The drill goes on without it.
 //
 // Use: construct with a path (defaultPath() in the program), then per run
-// startRun(), recordAnswer() for each closed turn, finishRun().
+// startRun(), recordAnswer() for each closed turn (recordLineAnswer() for
+// each key played in a run of lines), finishRun(). One run is open at a time.
 class HistoryDatabase : public QObject {
     Q_OBJECT
 
@@ -50,8 +51,12 @@ public:
     // Begins a run and returns its id, or -1 when not recording.
     qint64 startRun(const RunStart& run);
     // Adds a closed turn to the current run. A record with a note outside 36
-    // to 96, or outside a run, is refused and changes nothing.
+    // to 96, outside a run, or in a run of lines is refused and changes
+    // nothing.
     bool recordAnswer(const AnswerRecord& answer);
+    // Adds a key played in a line to the current run of lines or test, with
+    // no picture. Refused as recordAnswer() is, and in a run of single notes.
+    bool recordLineAnswer(const LineAnswerRecord& answer);
     // Closes the current run with its counts and its median answer time.
     bool finishRun(const RunEnd& end);
 
@@ -76,7 +81,9 @@ private:
     QString m_connection;
     QString m_error;
     qint64 m_run = -1;
+    RunMode m_runMode = RunMode::Notes;
     std::unique_ptr<QSqlQuery> m_insertAnswer;
+    std::unique_ptr<QSqlQuery> m_insertLineAnswer;
 };
 
 } // namespace notara::progress

@@ -34,6 +34,27 @@ struct RunPoint {
     double scorePercent() const { return right + wrong > 0 ? 100.0 * right / (right + wrong) : 0.0; }
 };
 
+// A finished one-minute test.
+struct TestPoint {
+    qint64 run = 0;
+    QDateTime endedAt;
+    // None when the history holds a code that names no chapter.
+    std::optional<drill::Chapter> chapter;
+    // Right keys played in the minute, so right notes per minute.
+    int score = 0;
+    int wrong = 0;
+    double accuracy() const { return score + wrong > 0 ? double(score) / (score + wrong) : 0.0; }
+};
+
+// A day's reading lines: its right notes and the time spent playing them,
+// the sum of each key's time since the key before.
+struct LineDay {
+    QDate day;                  // local time
+    int rightNotes = 0;
+    qint64 playingMs = 0;
+    double notesPerMinute() const { return playingMs > 0 ? rightNotes * 60000.0 / double(playingMs) : 0.0; }
+};
+
 // Read-only views of a history file for the progress window, the weak-note
 // draw and the after-run line. Opens its own read-only connection, so it
 // never blocks the recorder; a missing or unreadable file reads as empty.
@@ -54,12 +75,23 @@ public:
     // Index i holds note 36 + i, over its latest RecentAnswersPerNote answers
     // within the filter.
     NoteStatsTable noteStats(const HistoryFilter& filter) const;
-    // The finished runs within the filter, oldest first.
+    // The finished runs of single notes within the filter, oldest first.
     std::vector<RunPoint> runs(const HistoryFilter& filter) const;
+    // The one-minute tests that ran their minute within the filter, oldest
+    // first.
+    std::vector<TestPoint> tests(const HistoryFilter& filter) const;
+    // The highest score of the chapter's tests that ran their minute, over
+    // all time; none before the first.
+    std::optional<int> bestTestScore(drill::Chapter chapter) const;
+    // Each day with reading lines (not tests) within the filter, oldest first.
+    std::vector<LineDay> lineDays(const HistoryFilter& filter) const;
     // Every answer within the filter as CSV (RFC 4180, UTF-8, a header line).
     bool exportCsv(const HistoryFilter& filter, QIODevice& out) const;
 
 private:
+    // Whether the file's runs have a mode; see ReadingLinesVersion.
+    bool hasRunModes() const;
+
     QString m_connection;
 };
 

@@ -6,6 +6,7 @@ namespace notara::progress {
 
 HistoryRecorder::HistoryRecorder(const QString& path, QObject* parent)
     : QObject(parent)
+    , m_path(path)
     , m_writer([this, path]() { writeAll(path); })
 {
 }
@@ -73,6 +74,11 @@ void HistoryRecorder::startRun(const RunStart& run)
 void HistoryRecorder::recordAnswer(const AnswerRecord& answer)
 {
     post([answer](HistoryDatabase& db) { db.recordAnswer(answer); });
+}
+
+void HistoryRecorder::recordLineAnswer(const LineAnswerRecord& answer)
+{
+    post([answer](HistoryDatabase& db) { db.recordLineAnswer(answer); });
 }
 
 void HistoryRecorder::finishRun(const RunEnd& end)

@@ -21,9 +21,10 @@ class HistoryDatabase;
 // or so, long before the next note shows 200 ms later.
 //
 // Use from the window thread only: startRun() when a run starts,
-// recordAnswer() as each turn closes, finishRun() when it ends. When the
-// file cannot be recorded to, recordingStopped() comes once with the line to
-// show, and every later call does nothing.
+// recordAnswer() as each turn closes (recordLineAnswer() as each key of a
+// line is played), finishRun() when it ends. When the file cannot be
+// recorded to, recordingStopped() comes once with the line to show, and
+// every later call does nothing.
 class HistoryRecorder : public QObject {
     Q_OBJECT
 
@@ -34,9 +35,11 @@ public:
 
     bool isRecording() const { return m_error.isEmpty(); }
     QString errorText() const { return m_error; }
+    QString path() const { return m_path; }
 
     void startRun(const RunStart& run);
     void recordAnswer(const AnswerRecord& answer);
+    void recordLineAnswer(const LineAnswerRecord& answer);
     void finishRun(const RunEnd& end);
 
     // Blocks until every record handed over so far is in the file. What the
@@ -59,6 +62,7 @@ private:
     void post(Job job);
     void writeAll(const QString& path);
 
+    const QString m_path;
     std::mutex m_mutex;
     std::condition_variable m_jobsChanged;
     std::deque<Job> m_jobs;        // guarded by m_mutex

@@ -102,6 +102,25 @@ bool answerTurnsByTheirSource(QSqlDatabase& db, QString& error)
     }, error);
 }
 
+// Reading lines and the one-minute test are runs of a mode of their own.
+// Each key played at a line's cursor is an answer with its place in the
+// line, the time since the key before (its response time too) and its
+// line's key, which may change from line to line. Older rows are single
+// notes, and their stored values stay as they are.
+bool addReadingLines(QSqlDatabase& db, QString& error)
+{
+    return execAll(db, {
+        QStringLiteral("ALTER TABLE runs ADD COLUMN mode TEXT NOT NULL DEFAULT 'notes'"
+                       " CHECK (mode IN ('notes', 'lines', 'test'))"),
+        QStringLiteral("ALTER TABLE runs ADD COLUMN key_fifths INTEGER"
+                       " CHECK (key_fifths IS NULL OR key_fifths BETWEEN -7 AND 7)"),
+        QStringLiteral("ALTER TABLE answers ADD COLUMN line_position INTEGER"),
+        QStringLiteral("ALTER TABLE answers ADD COLUMN ms_from_previous INTEGER"),
+        QStringLiteral("ALTER TABLE answers ADD COLUMN key_fifths INTEGER"
+                       " CHECK (key_fifths IS NULL OR key_fifths BETWEEN -7 AND 7)"),
+    }, error);
+}
+
 } // namespace
 
 QStringList firstVersionStatements()
@@ -138,6 +157,7 @@ const std::vector<SchemaStep>& schemaSteps()
         {1, createTables},
         {2, addRunMedians},
         {3, answerTurnsByTheirSource},
+        {4, addReadingLines},
     };
     return steps;
 }

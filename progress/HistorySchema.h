@@ -18,6 +18,11 @@ struct SchemaStep {
 const std::vector<SchemaStep>& schemaSteps();
 int currentSchemaVersion();
 
+// The first version whose runs have a mode: a reader of an older file, such
+// as one an older copy of Notara still holds, takes every run for single
+// notes.
+inline constexpr int ReadingLinesVersion = 4;
+
 // SET clauses of an UPDATE of runs: a run's counts, one per turn (right when
 // its last key was the target), and the input its answers were given with
 // ("mixed" for more than one, "none" for none), from its answers.

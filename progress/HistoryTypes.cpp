@@ -28,6 +28,19 @@ QString outcomeName(AnswerOutcome outcome)
     return QStringLiteral("timeout");
 }
 
+QString modeName(RunMode mode)
+{
+    switch (mode) {
+    case RunMode::Notes:
+        return QStringLiteral("notes");
+    case RunMode::Lines:
+        return QStringLiteral("lines");
+    case RunMode::MinuteTest:
+        return QStringLiteral("test");
+    }
+    return QStringLiteral("notes");
+}
+
 bool parseInputName(const QString& name, AnswerInput& input)
 {
     for (const AnswerInput candidate : {AnswerInput::Mouse, AnswerInput::ComputerKeyboard, AnswerInput::Midi}) {

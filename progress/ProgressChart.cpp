@@ -1,5 +1,7 @@
 #include "progress/ProgressChart.h"
 
+#include "progress/DayAxis.h"
+
 #include <QChart>
 #include <QCategoryAxis>
 #include <QLineSeries>
@@ -72,39 +74,11 @@ void ProgressChart::setRuns(const std::vector<RunPoint>& runs)
     m_score->setPointsVisible(few);
     m_time->setPointsVisible(few);
 
-    // Whole days from midnight, one tick on each day or on every few days, so
-    // no date shows twice; the two value axes share their five grid lines.
-    // Each tick sits on its own day's local midnight rather than at an even
-    // share of the span: a day that changes daylight saving time lasts 23 or
-    // 25 hours, and evenly spaced ticks would drift off midnight across it,
-    // showing one date twice and leaving out the next.
+    // Whole days from midnight; the two value axes share their five grid
+    // lines.
     const QDate first = runs.empty() ? QDate::currentDate().addDays(-7) : runs.front().endedAt.toLocalTime().date();
     const QDate last = runs.empty() ? QDate::currentDate() : runs.back().endedAt.toLocalTime().date();
-    const qint64 days = std::max<qint64>(1, first.daysTo(last) + 1);
-    const qint64 step = (days + 6) / 7;
-    const qint64 ticks = (days + step - 1) / step;
-    std::vector<QDate> tickDays;
-    for (qint64 i = 0; i <= ticks; ++i)
-        tickDays.push_back(first.addDays(i * step));
-    // The axis keeps one tick per distinct label, so over years the month
-    // and day alone could drop a tick; then every label carries its year.
-    QStringList labels;
-    for (const QDate& day : tickDays)
-        labels.append(chart()->locale().toString(day, QStringLiteral("M/d")));
-    if (QStringList(labels).removeDuplicates() > 0) {
-        labels.clear();
-        for (const QDate& day : tickDays)
-            labels.append(chart()->locale().toString(day, QStringLiteral("yyyy/M/d")));
-    }
-    for (const QString& label : m_days->categoriesLabels())
-        m_days->remove(label);
-    const qreal start = qreal(tickDays.front().startOfDay().toMSecsSinceEpoch());
-    m_days->setStartValue(start);
-    // The first category is empty, ending where it starts, so that the first
-    // day is labelled on the left edge like every other day on its midnight.
-    for (std::size_t i = 0; i < tickDays.size(); ++i)
-        m_days->append(labels[qsizetype(i)], qreal(tickDays[i].startOfDay().toMSecsSinceEpoch()));
-    m_days->setRange(start, qreal(tickDays.back().startOfDay().toMSecsSinceEpoch()));
+    setDayTicks(*m_days, first, last, chart()->locale());
     m_seconds->setRange(0, std::max(4.0, 4.0 * std::ceil(slowest / 4.0)));
 }
 

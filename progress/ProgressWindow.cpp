@@ -6,6 +6,7 @@
 #include "progress/Median.h"
 #include "progress/NoteName.h"
 #include "progress/ProgressChart.h"
+#include "progress/ReadingChart.h"
 #include "progress/WeakNoteWeights.h"
 
 #include <QButtonGroup>
@@ -94,14 +95,27 @@ ProgressWindow::ProgressWindow(const QString& historyPath, QWidget* parent)
     m_weakest->setHorizontalSpacing(6);
     layout->addWidget(weakest);
 
+    auto* charts = new QHBoxLayout;
     auto* runs = new QGroupBox(tr("每次练习的得分与用时"), this);
     auto* runsLayout = new QVBoxLayout(runs);
     m_chart = new ProgressChart(runs);
     m_chart->setObjectName(QStringLiteral("chart"));
     runsLayout->addWidget(m_chart);
-    layout->addWidget(runs, 1);
+    charts->addWidget(runs, 1);
 
-    resize(900, 760);
+    auto* reading = new QGroupBox(tr("一分钟测试与读谱行（每分钟音符数）"), this);
+    auto* readingLayout = new QVBoxLayout(reading);
+    m_best = new QLabel(reading);
+    m_best->setObjectName(QStringLiteral("bestTestScore"));
+    m_best->setWordWrap(true);
+    readingLayout->addWidget(m_best);
+    m_readingChart = new ReadingChart(reading);
+    m_readingChart->setObjectName(QStringLiteral("readingChart"));
+    readingLayout->addWidget(m_readingChart, 1);
+    charts->addWidget(reading, 1);
+    layout->addLayout(charts, 1);
+
+    resize(1100, 760);
     refresh();
 }
 
@@ -186,6 +200,28 @@ void ProgressWindow::refresh()
     m_heatMap->setStats(stats);
     showWeakestNotes(stats);
     m_chart->setRuns(runs);
+    m_readingChart->setHistory(m_queries->tests(current), m_queries->lineDays(current));
+    m_best->setText(bestScores());
+}
+
+// The best is over all time, whatever the period: the score to beat.
+QString ProgressWindow::bestScores() const
+{
+    if (const QVariant chapter = m_chapter->currentData(); chapter.isValid()) {
+        const std::optional<int> best = m_queries->bestTestScore(chapter.value<drill::Chapter>());
+        return best ? tr("最佳成绩：每分钟 %1 个音符").arg(*best)
+                    : tr("最佳成绩：这一章节还没有完成的一分钟测试");
+    }
+    QStringList bests;
+    for (int i = 0; i < m_chapter->count(); ++i) {
+        const QVariant chapter = m_chapter->itemData(i);
+        if (!chapter.isValid())
+            continue;
+        if (const std::optional<int> best = m_queries->bestTestScore(chapter.value<drill::Chapter>()))
+            bests.append(QStringLiteral("%1 %2").arg(m_chapter->itemText(i)).arg(*best));
+    }
+    return bests.isEmpty() ? tr("最佳成绩：还没有完成的一分钟测试")
+                           : tr("最佳成绩（每分钟音符数）：%1").arg(bests.join(QStringLiteral(" · ")));
 }
 
 QString ProgressWindow::overview(const NoteStatsTable& stats, const std::vector<RunPoint>& runs) const
@@ -231,6 +267,10 @@ void ProgressWindow::showWeakestNotes(const NoteStatsTable& stats)
             QPixmap pixmap = QPixmap::fromImage(image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
             pixmap.setDevicePixelRatio(ratio);
             picture->setPixmap(pixmap);
+        } else {
+            // A note met only in reading lines was never shown as a picture.
+            picture->setText(noteName(entry.note, entry.lastPicture));
+            picture->setAlignment(Qt::AlignCenter);
         }
         picture->setFixedSize(PictureSide, PictureSide);
         picture->setStyleSheet(QStringLiteral("border: 1px solid #bbb; background: white;"));

@@ -17,11 +17,13 @@ namespace notara::progress {
 
 class KeyboardHeatMap;
 class ProgressChart;
+class ReadingChart;
 
 // The learner's progress at a glance: the keys coloured by accuracy or by
 // answer time, the ten weakest notes as the pictures the learner saw, each
-// run's score and time over the days, filters by chapter and period, and an
-// export of the answers to CSV. It reads the history file through its own
+// run's score and time over the days, the one-minute tests' scores and the
+// reading lines' notes per minute over the days with the best test score,
+// filters by chapter and period, and an export of the answers to CSV. It reads the history file through its own
 // read-only connection; connect HistoryRecorder::runFinished() to refresh()
 // so it updates after each run. Opens in about 40 ms on 100,000 answers.
 class ProgressWindow : public QDialog {
@@ -46,6 +48,7 @@ private:
     void buildFilters(QHBoxLayout* row);
     void showWeakestNotes(const NoteStatsTable& stats);
     QString overview(const NoteStatsTable& stats, const std::vector<RunPoint>& runs) const;
+    QString bestScores() const;
 
     std::unique_ptr<HistoryQueries> m_queries;
     ExportFileChooser m_chooseExportFile;
@@ -57,6 +60,8 @@ private:
     KeyboardHeatMap* m_heatMap = nullptr;
     QGridLayout* m_weakest = nullptr;
     ProgressChart* m_chart = nullptr;
+    QLabel* m_best = nullptr;
+    ReadingChart* m_readingChart = nullptr;
 };
 
 } // namespace notara::progress

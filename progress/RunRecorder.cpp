@@ -30,6 +30,11 @@ drill::NotePicture RunRecorder::pickTarget(drill::Chapter chapter, drill::Random
     return pickWeakNote(queries().noteStats(HistoryFilter()), random);
 }
 
+NoteWeights RunRecorder::weakNoteWeights()
+{
+    return progress::weakNoteWeights(queries().noteStats(HistoryFilter()));
+}
+
 HistoryQueries& RunRecorder::queries()
 {
     // The recorder makes the file on its own thread, maybe not yet at the

@@ -4,6 +4,7 @@
 #include "drill/PracticeRun.h"
 #include "progress/HistoryQueries.h"
 #include "progress/HistoryTypes.h"
+#include "progress/WeakNoteWeights.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -40,6 +41,8 @@ public:
     // The next target: from the weights of the learner's weak notes for the
     // weak-note choice, else the chapter's own draw.
     drill::NotePicture pickTarget(drill::Chapter chapter, drill::RandomSource& random);
+    // The weak-note weights from the whole history, single notes and lines.
+    NoteWeights weakNoteWeights();
 
     void runStarted() override;
     void noteShown(int note, const drill::NotePicture& picture) override;

@@ -18,7 +18,7 @@ clang_tidy="${CLANG_TIDY:-clang-tidy}"
 jobs="${NOTARA_CHECK_JOBS:-$(nproc)}"
 dirs=(app core drill keyboard midi progress widgets tools)
 # Each folder includes only from itself and the folders before it.
-layers=(core widgets midi keyboard drill progress app)
+layers=(core widgets engraving midi keyboard drill progress app)
 # A tool's own tests sit beside it (tools/*/tests); like tests/, they are not
 # checked here.
 test_dirs=(tools/*/tests)

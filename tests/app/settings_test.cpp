@@ -148,3 +148,56 @@ TEST(Settings, UnwritableFoldersShowTheErrorAndTheProgramStillEnds)
                                                    QCoreApplication::applicationName()));
     EXPECT_EQ(fake.dialogs.shown[0].caption, QStringLiteral("Notarav1.0 Beta"));
 }
+
+struct LineChoiceCase {
+    const char* name;
+    QByteArray section;          // the file's ReadingLines section
+    notara::app::LineChoices read;
+};
+
+class LineChoiceLoad : public ::testing::TestWithParam<LineChoiceCase> { };
+
+TEST_P(LineChoiceLoad, ReadsWhatTheMenusOfferAndDefaultsTheRest)
+{
+    const LineChoiceCase& c = GetParam();
+    FakePlatform fake;
+    writeFile(iniPath(fake), "[CtrlStatus]\nSpeed=4\nCaption=0\n[ReadingLines]\n" + c.section);
+    EXPECT_EQ(notara::app::readSettings(notara::app::settingsPathFor(fake.platform.executablePath)).lines, c.read);
+}
+
+using notara::drill::Practice;
+INSTANTIATE_TEST_SUITE_P(
+    Files, LineChoiceLoad,
+    ::testing::Values(
+        LineChoiceCase{"chosen", "Practice=2\nLength=12\nKey=-3\nReadAhead=2\n", {Practice::MinuteTest, 12, -3, 2}},
+        LineChoiceCase{"eachLine", "Practice=1\nLength=4\nKey=99\nReadAhead=0\n", {Practice::ReadingLines, 4, std::nullopt, 0}},
+        LineChoiceCase{"outOfRange", "Practice=7\nLength=9\nKey=8\nReadAhead=4\n", {}},
+        LineChoiceCase{"negative", "Practice=-1\nLength=-8\nKey=-8\nReadAhead=-1\n", {}},
+        LineChoiceCase{"text", "Practice=x\nLength=\nKey=G\nReadAhead=two\n", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Settings, LineChoicesAreWrittenOnlyOnceChosen)
+{
+    FakePlatform fake;
+    {
+        MainWindow form(fake.platform);
+        form.findChild<QAction*>(QStringLiteral("practiceReadingLines"))->trigger();
+        form.findChild<QAction*>(QStringLiteral("lineKey-3"))->trigger();
+        form.findChild<QAction*>(QStringLiteral("readAhead2"))->trigger();
+    }
+    EXPECT_EQ(readFile(iniPath(fake)),
+              QByteArray("[CtrlStatus]\nSpeed=4\nCaption=0\n[ReadingLines]\nPractice=1\nLength=8\nKey=-3\nReadAhead=2\n"));
+    {
+        MainWindow next(fake.platform);
+        EXPECT_TRUE(checked(next, "practiceReadingLines"));
+        EXPECT_TRUE(checked(next, "lineKey-3"));
+        EXPECT_TRUE(checked(next, "readAhead2"));
+        EXPECT_FALSE(checked(next, "practiceSingleNotes"));
+        // Back to every default: the section stays, with the defaults.
+        next.findChild<QAction*>(QStringLiteral("practiceSingleNotes"))->trigger();
+        next.findChild<QAction*>(QStringLiteral("lineKey0"))->trigger();
+        next.findChild<QAction*>(QStringLiteral("readAheadOff"))->trigger();
+    }
+    EXPECT_EQ(readFile(iniPath(fake)),
+              QByteArray("[CtrlStatus]\nSpeed=4\nCaption=0\n[ReadingLines]\nPractice=0\nLength=8\nKey=0\nReadAhead=0\n"));
+}

@@ -22,6 +22,13 @@ TEST_P(SpellTest, WritesTheNoteAsTheKeyDoes)
     EXPECT_EQ(got.keyNumber(), c.note);
 }
 
+TEST(SpelledNoteTest, NamesLetterSignAndOctave)
+{
+    EXPECT_EQ((SpelledNote{0, 0, 4}).name(), QStringLiteral("C4"));
+    EXPECT_EQ((SpelledNote{2, -1, 4}).name(), QString::fromUtf8("E♭4"));
+    EXPECT_EQ((SpelledNote{6, 1, 3}).name(), QString::fromUtf8("B♯3"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Keys, SpellTest, testing::Values(
     SpellCase{0, 60, {0, 0, 4}},     // C4 in C major
     SpellCase{0, 61, {0, 1, 4}},     // C♯4: C major takes sharps

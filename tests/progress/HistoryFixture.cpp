@@ -82,4 +82,48 @@ void writeRealisticHistory(progress::HistoryDatabase& db, const RealisticHistory
     }
 }
 
+void writeLineSession(progress::HistoryDatabase& db, const LineSession& session)
+{
+    progress::RunStart start;
+    start.startedAt = session.startedAt;
+    start.chapter = session.chapter;
+    start.secondsPerNote = 0;
+    start.mode = session.mode;
+    start.key = KeySignature();
+    db.startRun(start);
+    QDateTime at = session.startedAt;
+    auto play = [&](int target, int played, int position) {
+        at = at.addMSecs(session.msApart);
+        progress::LineAnswerRecord answer;
+        answer.answeredAt = at;
+        answer.note = target;
+        answer.answeredNote = played;
+        answer.right = played == target;
+        answer.position = position;
+        answer.msFromPrevious = session.msApart;
+        answer.input = AnswerInput::Midi;
+        db.recordLineAnswer(answer);
+    };
+    for (std::size_t i = 0; i < session.notes.size(); ++i) {
+        const int target = session.notes[i];
+        const int position = int(i % 8);
+        if (std::find(session.missed.begin(), session.missed.end(), target) != session.missed.end())
+            play(target, target + 1, position);
+        play(target, target, position);
+    }
+    db.finishRun({at, session.completed});
+}
+
+LineSession minuteTest(drill::Chapter chapter, const QDateTime& startedAt, int score, bool completed)
+{
+    LineSession test;
+    test.mode = progress::RunMode::MinuteTest;
+    test.chapter = chapter;
+    test.startedAt = startedAt;
+    test.notes.assign(std::size_t(score), 60);
+    test.msApart = score > 0 ? 60000 / score : 1000;
+    test.completed = completed;
+    return test;
+}
+
 } // namespace notara::testing

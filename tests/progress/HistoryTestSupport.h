@@ -1,7 +1,9 @@
 #pragma once
 
 // What the history tests share: a fixed start time, one answer, a plain
-// connection beside the one under test and a file of garbage.
+// connection beside the one under test, a file of an older version and a
+// file of garbage.
+#include "progress/HistorySchema.h"
 #include "progress/HistoryTypes.h"
 
 #include <QByteArray>
@@ -62,6 +64,28 @@ private:
     static inline int s_count = 0;
     QString m_name;
 };
+
+// A file with the tables that the schema's steps up to `version` made, as an
+// older copy of Notara left it; empty.
+inline bool writeSchemaVersion(const QString& path, int version)
+{
+    const QString name = QStringLiteral("older-version");
+    bool written = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        written = db.open();
+        for (const progress::SchemaStep& step : progress::schemaSteps()) {
+            QString error;
+            if (written && step.version <= version)
+                written = step.apply(db, error);
+        }
+        written = written && QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return written;
+}
 
 inline QByteArray fileHash(const QString& path)
 {

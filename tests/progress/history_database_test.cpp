@@ -156,7 +156,138 @@ TEST_F(HistoryDatabaseTest, UpgradesAFirstVersionFileKeepingItsRuns)
         "SELECT group_concat(coalesce(input, '-'), ' ') FROM (SELECT input FROM answers WHERE run_id = 1 ORDER BY id)")).toString(),
         QStringLiteral("mouse - mouse"));
     EXPECT_FALSE(raw.exec(QStringLiteral(
-        "INSERT INTO answers VALUES (9, 1, 7000, 60, 160, 60, 'right', 900, 'pen')"))) << "the input is still checked";
+        "INSERT INTO answers (id, run_id, answered_at, note, picture, answered_note, outcome, response_ms, input)"
+        " VALUES (9, 1, 7000, 60, 160, 60, 'right', 900, 'pen')"))) << "the input is still checked";
+}
+
+namespace {
+
+// Every stored value of the columns that version 3 had, row by row.
+const QString VersionThreeRuns = QStringLiteral(
+    "SELECT group_concat(quote(id) || ',' || quote(started_at) || ',' || quote(ended_at) || ',' || quote(chapter)"
+    " || ',' || quote(seconds_per_note) || ',' || quote(input) || ',' || quote(right_count) || ','"
+    " || quote(wrong_count) || ',' || quote(completed) || ',' || quote(median_ms), '|')"
+    " FROM (SELECT * FROM runs ORDER BY id)");
+const QString VersionThreeAnswers = QStringLiteral(
+    "SELECT group_concat(quote(id) || ',' || quote(run_id) || ',' || quote(answered_at) || ',' || quote(note)"
+    " || ',' || quote(picture) || ',' || quote(answered_note) || ',' || quote(outcome) || ','"
+    " || quote(response_ms) || ',' || quote(input), '|') FROM (SELECT * FROM answers ORDER BY id)");
+
+// Two finished runs as version 3 stored them: a time-out with neither key
+// nor input, a picture number that names no picture, a run never answered.
+void writeVersionThreeRows(const QString& path)
+{
+    ASSERT_TRUE(writeSchemaVersion(path, 3));
+    RawConnection raw(path);
+    ASSERT_TRUE(raw.exec(QStringLiteral(
+        "INSERT INTO runs VALUES (1, 1000, 9000, 0, 4, 'mixed', 1, 2, 0, 1200),"
+        " (2, 20000, 80000, 100, 6, 'midi', 1, 0, 1, 700), (3, 90000, 91000, 13, 4, 'none', 0, 0, 0, NULL)")));
+    ASSERT_TRUE(raw.exec(QStringLiteral(
+        "INSERT INTO answers VALUES (1, 1, 2000, 60, 160, 60, 'right', 1200, 'mouse'),"
+        " (2, 1, 4000, 61, 261, NULL, 'timeout', 4000, NULL), (3, 1, 6000, 62, 362, 63, 'wrong', 800, 'midi'),"
+        " (4, 2, 30000, 96, 9999, 96, 'right', 700, 'keyboard')")));
+}
+
+} // namespace
+
+TEST_F(HistoryDatabaseTest, UpgradesAVersionThreeFileKeepingEveryStoredValue)
+{
+    writeVersionThreeRows(path());
+    QString runsBefore;
+    QString answersBefore;
+    {
+        RawConnection raw(path());
+        runsBefore = raw.value(VersionThreeRuns).toString();
+        answersBefore = raw.value(VersionThreeAnswers).toString();
+    }
+    ASSERT_FALSE(answersBefore.isEmpty());
+    {
+        HistoryDatabase db(path());
+        ASSERT_TRUE(db.isRecording()) << db.errorText().toStdString();
+    }
+    RawConnection raw(path());
+    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), 4);
+    EXPECT_EQ(raw.value(VersionThreeRuns).toString(), runsBefore);
+    EXPECT_EQ(raw.value(VersionThreeAnswers).toString(), answersBefore);
+    // The older rows are single notes.
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT group_concat(mode || ':' || quote(key_fifths)) FROM runs")).toString(),
+              QStringLiteral("notes:NULL,notes:NULL,notes:NULL"));
+    EXPECT_EQ(raw.value(QStringLiteral(
+        "SELECT count(*) FROM answers WHERE line_position IS NULL AND ms_from_previous IS NULL AND key_fifths IS NULL")).toInt(), 4);
+    // The new columns are checked as the old ones are.
+    EXPECT_FALSE(raw.exec(QStringLiteral(
+        "INSERT INTO runs (started_at, chapter, seconds_per_note, input, mode) VALUES (1, 0, 0, 'none', 'scales')")));
+    EXPECT_FALSE(raw.exec(QStringLiteral(
+        "INSERT INTO runs (started_at, chapter, seconds_per_note, input, key_fifths) VALUES (1, 0, 0, 'none', 8)")));
+}
+
+// A step that fails takes back the whole upgrade, so the older copy that
+// wrote the file can still read it.
+TEST_F(HistoryDatabaseTest, AFailedUpgradeLeavesTheVersionThreeFileAsItWas)
+{
+    writeVersionThreeRows(path());
+    {
+        RawConnection raw(path());
+        ASSERT_TRUE(raw.exec(QStringLiteral("ALTER TABLE answers ADD COLUMN line_position TEXT")));
+    }
+    {
+        HistoryDatabase db(path());
+        EXPECT_FALSE(db.isRecording());
+    }
+    RawConnection raw(path());
+    EXPECT_EQ(raw.value(QStringLiteral("PRAGMA user_version")).toInt(), 3);
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM pragma_table_info('runs') WHERE name IN ('mode', 'key_fifths')")).toInt(), 0);
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM answers")).toInt(), 4);
+}
+
+namespace {
+
+LineAnswerRecord linePlay(int target, int played, int position, qint64 msFromPrevious, int fifths)
+{
+    LineAnswerRecord record;
+    record.answeredAt = Start.addMSecs(msFromPrevious);
+    record.note = target;
+    record.answeredNote = played;
+    record.right = played == target;
+    record.position = position;
+    record.msFromPrevious = msFromPrevious;
+    record.key = KeySignature(fifths);
+    record.input = AnswerInput::ComputerKeyboard;
+    return record;
+}
+
+} // namespace
+
+TEST_F(HistoryDatabaseTest, KeepsTheKeysPlayedInALineAndRefusesWhatDoesNotFit)
+{
+    {
+        HistoryDatabase db(path());
+        RunStart lines{Start, drill::Chapter::TrebleNaturals, 0, RunMode::Lines, KeySignature(2)};
+        ASSERT_GT(db.startRun(lines), 0);
+        EXPECT_TRUE(db.recordLineAnswer(linePlay(62, 64, 0, 1500, 2)));
+        EXPECT_TRUE(db.recordLineAnswer(linePlay(62, 62, 0, 400, 2)));
+        // A key off a MIDI keyboard's range, and a clock gone wild, are kept
+        // as far as they fit.
+        EXPECT_TRUE(db.recordLineAnswer(linePlay(66, 200, 1, qint64(1) << 40, -3)));
+        EXPECT_FALSE(db.recordLineAnswer(linePlay(30, 30, 2, 500, 2))) << "a target off the keyboard";
+        EXPECT_FALSE(db.recordAnswer(answer(60, AnswerOutcome::Right, 800))) << "a single note in a run of lines";
+        EXPECT_TRUE(db.finishRun({Start.addSecs(5), true}));
+
+        ASSERT_GT(db.startRun({Start.addSecs(10), drill::Chapter::AllNotes, 4}), 0);
+        EXPECT_FALSE(db.recordLineAnswer(linePlay(60, 60, 0, 500, 0))) << "a line's key in a run of single notes";
+        EXPECT_TRUE(db.isRecording());
+    }
+    RawConnection raw(path());
+    EXPECT_EQ(raw.value(QStringLiteral(
+        "SELECT mode || ' ' || chapter || ' ' || key_fifths || ' ' || seconds_per_note || ' ' || right_count || ' '"
+        " || wrong_count || ' ' || completed || ' ' || input FROM runs WHERE id = 1")).toString(),
+        QStringLiteral("lines 1 2 0 1 2 1 keyboard"));
+    EXPECT_EQ(raw.value(QStringLiteral(
+        "SELECT group_concat(note || ' ' || picture || ' ' || coalesce(answered_note, '-') || ' ' || outcome || ' '"
+        " || response_ms || ' ' || input || ' ' || line_position || ' ' || ms_from_previous || ' ' || key_fifths, '|')"
+        " FROM (SELECT * FROM answers ORDER BY id)")).toString(),
+        QStringLiteral("62 0 64 wrong 1500 keyboard 0 1500 2|62 0 62 right 400 keyboard 0 400 2|"
+                       "66 0 - wrong 2147483647 keyboard 1 2147483647 -3"));
 }
 
 TEST_F(HistoryDatabaseTest, AWriteWaitsForALockThatAnotherCopyHoldsAMoment)

@@ -1,5 +1,6 @@
 // The progress window over a realistic history: what it shows, its filters,
-// the measure switch, the export and a refresh after a run. With
+// the measure switch, the export, a refresh after a run, and the tests and
+// reading lines beside the runs. With
 // NOTARA_PROGRESS_SCREENSHOTS set to a folder it also saves what it drew.
 #include "HistoryFixture.h"
 #include "core/Pitch.h"
@@ -9,6 +10,7 @@
 #include "progress/NoteName.h"
 #include "progress/ProgressChart.h"
 #include "progress/ProgressWindow.h"
+#include "progress/ReadingChart.h"
 #include "progress/WeakNoteWeights.h"
 
 #include <QCategoryAxis>
@@ -140,7 +142,7 @@ TEST_F(ProgressWindowTest, ExportsTheFilteredAnswersWhereTheLearnerChose)
     QFile file(target);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray csv = file.readAll();
-    EXPECT_TRUE(csv.startsWith("run,time,chapter,note,note_name,picture,answered_note,outcome,response_ms,input\r\n"));
+    EXPECT_TRUE(csv.startsWith("run,time,chapter,note,note_name,picture,answered_note,outcome,response_ms,input,mode,line_position,key_fifths\r\n"));
     EXPECT_EQ(csv.count("\r\n"), 3001);
     EXPECT_TRUE(window.findChild<QLabel*>(QStringLiteral("exportStatus"))->text().contains(QStringLiteral("已导出")));
 
@@ -357,5 +359,101 @@ TEST_F(ProgressChartDaysTest, EachLabelSitsOnItsOwnDaysMidnightAcrossDaylightSav
         // The last tick closes the day after the last run's.
         EXPECT_GT(row.first.addDays(qint64(shown.size() - 1) * row.step), row.last) << row.name;
         EXPECT_LE(row.first.addDays(qint64(shown.size() - 2) * row.step), row.last) << row.name;
+    }
+}
+
+namespace {
+
+ReadingChart* readingChart(ProgressWindow& window)
+{
+    return window.findChild<ReadingChart*>(QStringLiteral("readingChart"));
+}
+
+QString bestScore(ProgressWindow& window)
+{
+    return window.findChild<QLabel*>(QStringLiteral("bestTestScore"))->text();
+}
+
+} // namespace
+
+TEST_F(ProgressWindowTest, TheReadingChartStaysEmptyWithoutLinesOrTests)
+{
+    QTemporaryDir dir;
+    const QString emptyPath = dir.filePath(QStringLiteral("empty.sqlite"));
+    HistoryDatabase empty(emptyPath);
+    const std::pair<const char*, QString> rows[] = {
+        {"no file", dir.filePath(QStringLiteral("none.sqlite"))},
+        {"no run", emptyPath},
+        {"single notes only", historyPath()},
+    };
+    for (const auto& [name, path] : rows) {
+        ProgressWindow window(path);
+        selectData(window, "periodFilter", int(Period::All));
+        window.show();
+        EXPECT_FALSE(window.grab().isNull()) << name;
+        ASSERT_NE(readingChart(window), nullptr) << name;
+        EXPECT_EQ(readingChart(window)->testPointCount(), 0) << name;
+        EXPECT_EQ(readingChart(window)->dayPointCount(), 0) << name;
+        EXPECT_EQ(bestScore(window), QStringLiteral("最佳成绩：还没有完成的一分钟测试")) << name;
+        selectData(window, "chapterFilter", QVariant::fromValue(drill::Chapter::BassNaturals));
+        EXPECT_EQ(bestScore(window), QStringLiteral("最佳成绩：这一章节还没有完成的一分钟测试")) << name;
+    }
+}
+
+TEST_F(ProgressWindowTest, ShowsTheTestsTheLinesAndEachChaptersBest)
+{
+    using drill::Chapter;
+    using notara::testing::minuteTest;
+    using notara::testing::writeLineSession;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    const QDateTime now = QDateTime::currentDateTime();
+    {
+        HistoryDatabase db(path);
+        writeTenNotes(db, 0);
+        writeLineSession(db, minuteTest(Chapter::AllNotes, now.addDays(-3), 30));
+        writeLineSession(db, minuteTest(Chapter::AllNotes, now.addDays(-2), 45));
+        writeLineSession(db, minuteTest(Chapter::TrebleNaturals, now.addDays(-1), 20));
+        writeLineSession(db, {RunMode::Lines, Chapter::AllNotes, now.addDays(-2).addSecs(120),
+                              {60, 62, 64, 65, 67, 69, 71, 71, 71, 72}, {64, 71}, 900, true});
+        writeLineSession(db, {RunMode::Lines, Chapter::TrebleNaturals, now.addDays(-1).addSecs(120),
+                              {67, 69, 71, 72}, {}, 1200, false});
+    }
+    ProgressWindow window(path);
+    selectData(window, "periodFilter", int(Period::All));
+    window.show();
+    saveScreenshot(window, "progress-reading");
+    EXPECT_EQ(chartPoints(window), 1) << "the runs chart is for single notes";
+    EXPECT_EQ(readingChart(window)->testPointCount(), 3);
+    EXPECT_EQ(readingChart(window)->dayPointCount(), 2);
+    EXPECT_EQ(bestScore(window), QStringLiteral("最佳成绩（每分钟音符数）：全部谱号 45 · 高音谱号练习 20"));
+    // B4 was only ever read in lines, which show no picture: its name stands in.
+    bool namedB4 = false;
+    for (int i = 0; i < 10; ++i) {
+        auto* weak = window.findChild<QLabel*>(QStringLiteral("weakNote%1").arg(i));
+        if (weak && weak->toolTip() == QStringLiteral("B4")) {
+            namedB4 = true;
+            EXPECT_TRUE(weak->pixmap().isNull());
+            EXPECT_EQ(weak->text(), QStringLiteral("B4"));
+        }
+    }
+    EXPECT_TRUE(namedB4);
+
+    struct Case {
+        Chapter chapter;
+        int tests;
+        int days;
+        const char* best;
+    };
+    const Case cases[] = {
+        {Chapter::AllNotes, 2, 1, "最佳成绩：每分钟 45 个音符"},
+        {Chapter::TrebleNaturals, 1, 1, "最佳成绩：每分钟 20 个音符"},
+        {Chapter::BassNaturals, 0, 0, "最佳成绩：这一章节还没有完成的一分钟测试"},
+    };
+    for (const Case& c : cases) {
+        selectData(window, "chapterFilter", QVariant::fromValue(c.chapter));
+        EXPECT_EQ(readingChart(window)->testPointCount(), c.tests) << drill::chapterCode(c.chapter);
+        EXPECT_EQ(readingChart(window)->dayPointCount(), c.days) << drill::chapterCode(c.chapter);
+        EXPECT_EQ(bestScore(window), QString::fromUtf8(c.best)) << drill::chapterCode(c.chapter);
     }
 }

@@ -1,9 +1,13 @@
 // The weak-note draw: its weights from a learner's statistics and the draw
 // over them, against the uniform draw of the all-notes chapter.
+#include "HistoryFixture.h"
 #include "drill/NotePicker.h"
 #include "drill/RandomSource.h"
+#include "progress/HistoryDatabase.h"
+#include "progress/HistoryQueries.h"
 #include "progress/WeakNoteWeights.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace notara;
@@ -91,6 +95,60 @@ TEST(WeakNoteWeights, ANoteWrongHalfTheTimeComesThreeTimesAsOftenAsOneAlwaysRigh
         << counts[45 - notara::LowestNote] << " against " << counts[72 - notara::LowestNote];
     for (int i = 0; i < notara::KeyCount; ++i)
         EXPECT_GT(counts[i], 0) << "note " << notara::LowestNote + i;
+}
+
+// The statistics read from a history: a note missed in reading lines weighs
+// more, as one missed as a single note does.
+TEST(WeakNoteWeights, ANoteMissedInLinesWeighsMore)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.sqlite"));
+    const QDateTime start = QDateTime::currentDateTime().addSecs(-3600);
+    std::vector<int> notes;
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        for (int note = 60; note < 70; ++note)
+            notes.push_back(note);
+    }
+    {
+        progress::HistoryDatabase db(path);
+        progress::RunStart run;
+        run.startedAt = start;
+        db.startRun(run);
+        QDateTime at = start;
+        for (int repeat = 0; repeat < 6; ++repeat) {
+            for (int note = 60; note < 70; ++note) {
+                progress::AnswerRecord answer;
+                answer.note = note;
+                answer.picture = sharps(note);
+                answer.answeredNote = note;
+                answer.outcome = progress::AnswerOutcome::Right;
+                answer.responseMs = 800 + 10 * (note - 60);
+                answer.input = AnswerInput::Mouse;
+                at = at.addSecs(1);
+                answer.answeredAt = at;
+                db.recordAnswer(answer);
+            }
+        }
+        db.finishRun({at, false});
+    }
+    auto weights = [&path]() { return weakNoteWeights(progress::HistoryQueries(path).noteStats(HistoryFilter())); };
+    const NoteWeights singleNotes = weights();
+    {
+        progress::HistoryDatabase db(path);
+        notara::testing::writeLineSession(db, {progress::RunMode::Lines, drill::Chapter::AllNotes, start.addSecs(600),
+                                               notes, {64}, 850, true});
+    }
+    const NoteWeights withLines = weights();
+
+    const int missed = 64 - notara::LowestNote;
+    EXPECT_GT(withLines[missed], singleNotes[missed]);
+    for (int note = 60; note < 70; ++note) {
+        const int i = note - notara::LowestNote;
+        if (i != missed) {
+            EXPECT_LE(withLines[i], singleNotes[i]) << note;
+            EXPECT_GT(withLines[missed], withLines[i] * 3 / 2) << note;
+        }
+    }
 }
 
 TEST(WeakestNotes, RanksTheWeakFirstAndLeavesOutTheUnprovenAndTheMastered)

@@ -19,16 +19,6 @@ QString familyFromFile(const QString& path, const QString& fallback)
 
 } // namespace
 
-QFont musicFont(qreal pixelSize)
-{
-    static const QString family = familyFromFile(
-        QStringLiteral("/usr/share/fonts/truetype/noto/NotoMusic-Regular.ttf"),
-        QStringLiteral("Noto Music"));
-    QFont font(family);
-    font.setPixelSize(qRound(pixelSize));
-    return font;
-}
-
 QFont cjkFont(qreal pixelSize, bool bold)
 {
     static const QString family = familyFromFile(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engraving/MusicGlyphs.h"
+
 #include <QFont>
 #include <QImage>
 #include <QRectF>
@@ -20,8 +22,9 @@ bool drawEnglishPictures(const QString& root, int scale);
 // The installed program's icons, named by their size in pixels.
 bool drawAppIcons(const QString& dir);
 
-// The music font whose glyphs the pictures draw as outlines.
-QFont musicFont(qreal pixelSize);
+// The music font whose glyphs the pictures draw as outlines: the one the
+// engraving library embeds.
+using engraving::musicFont;
 // A font that has the Chinese characters of the help card and the buttons.
 QFont cjkFont(qreal pixelSize, bool bold = false);
 // A plain sans-serif font: the numbered-notation digits and the English words.

@@ -13,26 +13,6 @@ namespace notara::tools {
 
 using namespace notara::drill;
 
-QPainterPath musicOutline(char32_t codePoint)
-{
-    QPainterPath path;
-    path.addText(0, 0, musicFont(OutlineSize), glyph(codePoint));
-    return path;
-}
-
-QImage narrowed(const QImage& image, int note)
-{
-    const int width = qRound((note >= FirstNarrowNote ? NarrowWidth : PictureSide) * image.devicePixelRatio());
-    return width == image.width() ? image : image.copy(0, 0, width, image.height());
-}
-
-QImage greyCanvas(int scale)
-{
-    QImage image = canvas(PictureSide, PictureSide, QImage::Format_Grayscale8, scale);
-    image.fill(255);
-    return image;
-}
-
 bool drawNotePictures(const QString& dir, int scale)
 {
     const QDir out(dir);
@@ -43,7 +23,8 @@ bool drawNotePictures(const QString& dir, int scale)
     for (int style = 0; style < PictureStyleCount; ++style) {
         for (int note = LowestNote; note <= HighestNote; ++note) {
             const NotePicture picture{static_cast<PictureStyle>(style), note};
-            save(staffPicture(picture, scale), pictureResourceName(picture));
+            save(engraving::staffPicture(note, picture.clef(), picture.spelling(), scale),
+                 pictureResourceName(picture));
         }
     }
     for (int note = LowestNote; note <= HighestNote; ++note)

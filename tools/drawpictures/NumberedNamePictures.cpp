@@ -16,8 +16,6 @@ namespace notara::tools {
 
 namespace {
 
-using namespace notara::drill;
-
 constexpr int DigitTop = 88;
 constexpr int DigitHeight = 70;
 constexpr int DigitSlot = 34;
