@@ -53,8 +53,10 @@ void NoteNamePanel::onSlideTick()
             name->hide();
         return;
     }
-    staff->show();
-    name->show();
+    if (m_slotsShown) {
+        staff->show();
+        name->show();
+    }
     staff->raise();
     staff->move(step.staffLeft, staff->y());
     name->move(step.nameLeft, name->y());

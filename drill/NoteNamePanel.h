@@ -30,6 +30,9 @@ public:
 
     // Open, or on its way there.
     bool isShown() const { return m_shown; }
+    // While reading lines stand in the slots' place, a slide moves the slots
+    // without showing them.
+    void setSlotsShown(bool shown) { m_slotsShown = shown; }
     // Where the slots stand with the panel open, and the left they share
     // while it is closed; set by centrePictures().
     int staffHomeLeft() const { return m_staffHomeLeft; }
@@ -47,6 +50,7 @@ private:
 
     Controls m_controls;
     QTimer* m_slide = nullptr;
+    bool m_slotsShown = true;
     bool m_shown = false;
     int m_staffHomeLeft = 0;
     int m_nameHomeLeft = 0;

@@ -47,6 +47,8 @@ void PracticeModes::setPractice(Practice practice)
     m_practice = practice;
     m_panel.showPracticeSlots(!linesShown());
     m_linePanel.setVisible(linesShown());
+    if (linesShown())
+        m_linePanel.raise();
     m_linePanel.setPractice(practice == Practice::MinuteTest ? LineMode::MinuteTest : LineMode::Lines);
     emit practiceChanged(practice);
 }

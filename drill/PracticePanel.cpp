@@ -127,6 +127,7 @@ void PracticePanel::showRunSummary(const QString& text)
 
 void PracticePanel::showPracticeSlots(bool shown)
 {
+    m_namePanel->setSlotsShown(shown);
     m_staffSlot->setVisible(shown);
     m_nameSlot->setVisible(shown && m_namePanel->isShown());
     m_namePanelButton->setVisible(shown);

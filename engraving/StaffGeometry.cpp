@@ -9,15 +9,15 @@ namespace notara::engraving {
 
 namespace {
 
-// Vertical room in half spaces. A single staff keeps room for the drill's
-// highest note in the treble clef, C7 (five ledger lines above), and its
-// lowest, E3 (three below), each with a sign; the bass clef gets the same room
-// so that both staves look alike. On the grand staff the staves are five
-// spaces apart, with room for C7 above and C♯2 below.
-constexpr int RoomAbove = 14;
-constexpr int SingleBelow = 10;
+// Vertical room in half spaces. Each line gets what its own notes need above
+// and below, never less than the clefs take, so a line near the staff is
+// drawn as large as the area allows and one with ledger lines still fits; on
+// the grand staff the staves are five spaces apart.
+constexpr int LeastAbove = 5;
+constexpr int LeastBelow = 5;
+// How far past its own step a note reaches: its head, and a flat's stem.
+constexpr int HeadReach = 3;
 constexpr int GrandGap = 10;
-constexpr int GrandBelow = 7;
 constexpr int StaffHeight = TopLineStep - BottomLineStep;
 
 // Horizontal measures in spaces.
@@ -174,8 +174,18 @@ StaffGeometry layoutStaffLine(const QRectF& area, const StaffLine& line)
 {
     StaffGeometry g;
     const bool grand = line.staff == StaffKind::Grand;
-    const int halfSpaces =
-        RoomAbove + (grand ? 2 * StaffHeight + GrandGap + GrandBelow : StaffHeight + SingleBelow);
+    int roomAbove = LeastAbove;
+    int roomBelow = LeastBelow;
+    for (const StaffNote& note : line.notes) {
+        const int step = staffStep(note.written, grand ? note.clef : clefsOf(line.staff).front());
+        const bool onTop = !grand || note.clef == Clef::Treble;
+        const bool onBottom = !grand || note.clef == Clef::Bass;
+        if (onTop)
+            roomAbove = std::max(roomAbove, step - TopLineStep + HeadReach);
+        if (onBottom)
+            roomBelow = std::max(roomBelow, BottomLineStep - step + HeadReach);
+    }
+    const int halfSpaces = roomAbove + (grand ? 2 * StaffHeight + GrandGap : StaffHeight) + roomBelow;
     const qreal left = grand ? BraceRoom : Margin;
     const qreal across = left + ClefIndent + ClefRoom + keyWidth(line.key)
         + SlotLeast * qreal(std::max<std::size_t>(line.notes.size(), 1)) + Margin;
@@ -186,7 +196,7 @@ StaffGeometry layoutStaffLine(const QRectF& area, const StaffLine& line)
 
     const qreal top = area.top() + (area.height() - halfSpaces * space / 2) / 2;
     const qreal roomBottom = top + halfSpaces * space / 2;
-    g.trebleBottom = top + (RoomAbove + StaffHeight) * space / 2;
+    g.trebleBottom = top + (roomAbove + StaffHeight) * space / 2;
     g.bassBottom = grand ? g.trebleBottom + (GrandGap + StaffHeight) * space / 2 : g.trebleBottom;
 
     const qreal lineLeft = area.left() + left * space;

@@ -120,7 +120,8 @@ TEST_P(StaffPainterTest, StaffLinesAreWholeDevicePixels)
             opaque += alpha == 255;
         }
         EXPECT_GE(opaque, 1);
-        EXPECT_LE(opaque, int(std::ceil(ratio)) + 1);
+        // Thin: about a tenth of a space, in whole device pixels.
+        EXPECT_LE(opaque, int(std::ceil(0.1 * geometry.space * ratio)) + 1);
     }
 }
 
