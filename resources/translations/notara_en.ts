@@ -169,6 +169,66 @@
         <source>关于</source>
         <translation>&amp;About Notara</translation>
     </message>
+    <message>
+        <source>单音练习</source>
+        <translation>&amp;Single Notes</translation>
+    </message>
+    <message>
+        <source>读谱行</source>
+        <translation>Reading &amp;Lines</translation>
+    </message>
+    <message>
+        <source>一分钟测试</source>
+        <translation>One-&amp;Minute Test</translation>
+    </message>
+    <message>
+        <source>4个音符</source>
+        <translation>4 notes</translation>
+    </message>
+    <message>
+        <source>8个音符</source>
+        <translation>8 notes</translation>
+    </message>
+    <message>
+        <source>12个音符</source>
+        <translation>12 notes</translation>
+    </message>
+    <message>
+        <source>不提前读</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>提前读1个音符</source>
+        <translation>1 note</translation>
+    </message>
+    <message>
+        <source>提前读2个音符</source>
+        <translation>2 notes</translation>
+    </message>
+    <message>
+        <source>提前读3个音符</source>
+        <translation>3 notes</translation>
+    </message>
+    <message>
+        <source>每行换调</source>
+        <translation>A New Key Each Line</translation>
+    </message>
+    <message>
+        <source>练习方式</source>
+        <translation>&amp;Practice</translation>
+    </message>
+    <message>
+        <source>每行音符数</source>
+        <translation>Notes per &amp;Line</translation>
+    </message>
+    <message>
+        <source>调号</source>
+        <translation>&amp;Key</translation>
+    </message>
+    <message>
+        <source>提前读谱</source>
+        <translation>&amp;Read Ahead</translation>
+    </message>
 </context>
 <context>
     <name>notara::app::Settings</name>
@@ -193,6 +253,98 @@
     <message>
         <source>您的《Notara》仍在运行!</source>
         <translation>Notara is already running!</translation>
+    </message>
+</context>
+<context>
+    <name>notara::drill::LinePanel</name>
+    <message>
+        <source>升%1大调</source>
+        <translation>%1♯ major</translation>
+    </message>
+    <message>
+        <source>降%1大调</source>
+        <translation>%1♭ major</translation>
+    </message>
+    <message>
+        <source>%1大调</source>
+        <translation>%1 major</translation>
+    </message>
+    <message>
+        <source>一分钟测试</source>
+        <translation>One-minute test</translation>
+    </message>
+    <message>
+        <source>读谱行</source>
+        <translation>Reading lines</translation>
+    </message>
+    <message>
+        <source>每行换调</source>
+        <translation>a new key each line</translation>
+    </message>
+    <message numerus="yes">
+        <source>每行 %n 个音符</source>
+        <translation>
+            <numerusform>%n note a line</numerusform>
+            <numerusform>%n notes a line</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>提前读 %n 个音符</source>
+        <translation>
+            <numerusform>reading %n note ahead</numerusform>
+            <numerusform>reading %n notes ahead</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>一分钟测试：每分钟 %1 个音符，正确率 %2%</source>
+        <translation>One-minute test: %1 notes a minute, %2% right</translation>
+    </message>
+    <message>
+        <source>按“开始练习”开始一分钟测试：按顺序弹出每个音符。</source>
+        <translation>Press Start for a one-minute test: play each note in turn.</translation>
+    </message>
+    <message>
+        <source>上一行：每分钟 %1 个音符，正确率 %2%</source>
+        <translation>Last line: %1 notes a minute, %2% right</translation>
+    </message>
+    <message>
+        <source>按“开始练习”，然后按顺序弹出这一行的音符。</source>
+        <translation>Press Start, then play the line&apos;s notes in turn.</translation>
+    </message>
+    <message>
+        <source>还剩 %1 秒</source>
+        <translation>%1 s left</translation>
+    </message>
+</context>
+<context>
+    <name>notara::drill::LineStaffView</name>
+    <message>
+        <source>正确</source>
+        <translation>right</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>wrong</translation>
+    </message>
+    <message>
+        <source>改正</source>
+        <translation>corrected</translation>
+    </message>
+    <message>
+        <source>未弹</source>
+        <translation>not played</translation>
+    </message>
+    <message>
+        <source>隐藏</source>
+        <translation>hidden</translation>
+    </message>
+    <message>
+        <source>，当前</source>
+        <translation>, next to play</translation>
+    </message>
+    <message>
+        <source>读谱行</source>
+        <translation>Reading lines</translation>
     </message>
 </context>
 <context>
@@ -335,6 +487,25 @@
     <message>
         <source>%1：正确率 %2%，用时中位 %3 秒，近 %4 次</source>
         <translation>%1: %2% right, median time %3 s, over the last %4 answers</translation>
+    </message>
+</context>
+<context>
+    <name>notara::progress::LineRecorder</name>
+    <message>
+        <source>读谱行：每分钟 %1 个音符，正确率 %2%</source>
+        <translation>Reading lines: %1 notes a minute, %2% right</translation>
+    </message>
+    <message>
+        <source>一分钟测试：每分钟 %1 个音符，正确率 %2%</source>
+        <translation>One-minute test: %1 notes a minute, %2% right</translation>
+    </message>
+    <message>
+        <source>%1，新的最佳成绩</source>
+        <translation>%1, a new best</translation>
+    </message>
+    <message>
+        <source>%1，最佳 %2</source>
+        <translation>%1, best %2</translation>
     </message>
 </context>
 <context>
@@ -495,6 +666,41 @@
     <message>
         <source>无法导出到 %1</source>
         <translation>Could not export to %1</translation>
+    </message>
+    <message>
+        <source>一分钟测试与读谱行（每分钟音符数）</source>
+        <translation>One-minute tests and reading lines (notes a minute)</translation>
+    </message>
+    <message>
+        <source>最佳成绩：每分钟 %1 个音符</source>
+        <translation>Best: %1 notes a minute</translation>
+    </message>
+    <message>
+        <source>最佳成绩：这一章节还没有完成的一分钟测试</source>
+        <translation>Best: no one-minute test finished in this chapter yet</translation>
+    </message>
+    <message>
+        <source>最佳成绩：还没有完成的一分钟测试</source>
+        <translation>Best: no one-minute test finished yet</translation>
+    </message>
+    <message>
+        <source>最佳成绩（每分钟音符数）：%1</source>
+        <translation>Best (notes a minute): %1</translation>
+    </message>
+</context>
+<context>
+    <name>notara::progress::ReadingChart</name>
+    <message>
+        <source>一分钟测试</source>
+        <translation>One-minute test</translation>
+    </message>
+    <message>
+        <source>读谱行</source>
+        <translation>Reading lines</translation>
+    </message>
+    <message>
+        <source>每分钟音符数</source>
+        <translation>Notes a minute</translation>
     </message>
 </context>
 <context>

@@ -169,6 +169,66 @@
         <source>关于</source>
         <translation>关于</translation>
     </message>
+    <message>
+        <source>单音练习</source>
+        <translation>单音练习</translation>
+    </message>
+    <message>
+        <source>读谱行</source>
+        <translation>读谱行</translation>
+    </message>
+    <message>
+        <source>一分钟测试</source>
+        <translation>一分钟测试</translation>
+    </message>
+    <message>
+        <source>4个音符</source>
+        <translation>4个音符</translation>
+    </message>
+    <message>
+        <source>8个音符</source>
+        <translation>8个音符</translation>
+    </message>
+    <message>
+        <source>12个音符</source>
+        <translation>12个音符</translation>
+    </message>
+    <message>
+        <source>不提前读</source>
+        <translation>不提前读</translation>
+    </message>
+    <message>
+        <source>提前读1个音符</source>
+        <translation>提前读1个音符</translation>
+    </message>
+    <message>
+        <source>提前读2个音符</source>
+        <translation>提前读2个音符</translation>
+    </message>
+    <message>
+        <source>提前读3个音符</source>
+        <translation>提前读3个音符</translation>
+    </message>
+    <message>
+        <source>每行换调</source>
+        <translation>每行换调</translation>
+    </message>
+    <message>
+        <source>练习方式</source>
+        <translation>练习方式</translation>
+    </message>
+    <message>
+        <source>每行音符数</source>
+        <translation>每行音符数</translation>
+    </message>
+    <message>
+        <source>调号</source>
+        <translation>调号</translation>
+    </message>
+    <message>
+        <source>提前读谱</source>
+        <translation>提前读谱</translation>
+    </message>
 </context>
 <context>
     <name>notara::app::Settings</name>
@@ -193,6 +253,96 @@
     <message>
         <source>您的《Notara》仍在运行!</source>
         <translation>您的《Notara》仍在运行!</translation>
+    </message>
+</context>
+<context>
+    <name>notara::drill::LinePanel</name>
+    <message>
+        <source>升%1大调</source>
+        <translation>升%1大调</translation>
+    </message>
+    <message>
+        <source>降%1大调</source>
+        <translation>降%1大调</translation>
+    </message>
+    <message>
+        <source>%1大调</source>
+        <translation>%1大调</translation>
+    </message>
+    <message>
+        <source>一分钟测试</source>
+        <translation>一分钟测试</translation>
+    </message>
+    <message>
+        <source>读谱行</source>
+        <translation>读谱行</translation>
+    </message>
+    <message>
+        <source>每行换调</source>
+        <translation>每行换调</translation>
+    </message>
+    <message numerus="yes">
+        <source>每行 %n 个音符</source>
+        <translation>
+            <numerusform>每行 %n 个音符</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>提前读 %n 个音符</source>
+        <translation>
+            <numerusform>提前读 %n 个音符</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>一分钟测试：每分钟 %1 个音符，正确率 %2%</source>
+        <translation>一分钟测试：每分钟 %1 个音符，正确率 %2%</translation>
+    </message>
+    <message>
+        <source>按“开始练习”开始一分钟测试：按顺序弹出每个音符。</source>
+        <translation>按“开始练习”开始一分钟测试：按顺序弹出每个音符。</translation>
+    </message>
+    <message>
+        <source>上一行：每分钟 %1 个音符，正确率 %2%</source>
+        <translation>上一行：每分钟 %1 个音符，正确率 %2%</translation>
+    </message>
+    <message>
+        <source>按“开始练习”，然后按顺序弹出这一行的音符。</source>
+        <translation>按“开始练习”，然后按顺序弹出这一行的音符。</translation>
+    </message>
+    <message>
+        <source>还剩 %1 秒</source>
+        <translation>还剩 %1 秒</translation>
+    </message>
+</context>
+<context>
+    <name>notara::drill::LineStaffView</name>
+    <message>
+        <source>正确</source>
+        <translation>正确</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>改正</source>
+        <translation>改正</translation>
+    </message>
+    <message>
+        <source>未弹</source>
+        <translation>未弹</translation>
+    </message>
+    <message>
+        <source>隐藏</source>
+        <translation>隐藏</translation>
+    </message>
+    <message>
+        <source>，当前</source>
+        <translation>，当前</translation>
+    </message>
+    <message>
+        <source>读谱行</source>
+        <translation>读谱行</translation>
     </message>
 </context>
 <context>
@@ -335,6 +485,25 @@
     <message>
         <source>%1：正确率 %2%，用时中位 %3 秒，近 %4 次</source>
         <translation>%1：正确率 %2%，用时中位 %3 秒，近 %4 次</translation>
+    </message>
+</context>
+<context>
+    <name>notara::progress::LineRecorder</name>
+    <message>
+        <source>读谱行：每分钟 %1 个音符，正确率 %2%</source>
+        <translation>读谱行：每分钟 %1 个音符，正确率 %2%</translation>
+    </message>
+    <message>
+        <source>一分钟测试：每分钟 %1 个音符，正确率 %2%</source>
+        <translation>一分钟测试：每分钟 %1 个音符，正确率 %2%</translation>
+    </message>
+    <message>
+        <source>%1，新的最佳成绩</source>
+        <translation>%1，新的最佳成绩</translation>
+    </message>
+    <message>
+        <source>%1，最佳 %2</source>
+        <translation>%1，最佳 %2</translation>
     </message>
 </context>
 <context>
@@ -495,6 +664,41 @@
     <message>
         <source>无法导出到 %1</source>
         <translation>无法导出到 %1</translation>
+    </message>
+    <message>
+        <source>一分钟测试与读谱行（每分钟音符数）</source>
+        <translation>一分钟测试与读谱行（每分钟音符数）</translation>
+    </message>
+    <message>
+        <source>最佳成绩：每分钟 %1 个音符</source>
+        <translation>最佳成绩：每分钟 %1 个音符</translation>
+    </message>
+    <message>
+        <source>最佳成绩：这一章节还没有完成的一分钟测试</source>
+        <translation>最佳成绩：这一章节还没有完成的一分钟测试</translation>
+    </message>
+    <message>
+        <source>最佳成绩：还没有完成的一分钟测试</source>
+        <translation>最佳成绩：还没有完成的一分钟测试</translation>
+    </message>
+    <message>
+        <source>最佳成绩（每分钟音符数）：%1</source>
+        <translation>最佳成绩（每分钟音符数）：%1</translation>
+    </message>
+</context>
+<context>
+    <name>notara::progress::ReadingChart</name>
+    <message>
+        <source>一分钟测试</source>
+        <translation>一分钟测试</translation>
+    </message>
+    <message>
+        <source>读谱行</source>
+        <translation>读谱行</translation>
+    </message>
+    <message>
+        <source>每分钟音符数</source>
+        <translation>每分钟音符数</translation>
     </message>
 </context>
 <context>
