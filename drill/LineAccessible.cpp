@@ -59,10 +59,10 @@ public:
             return run.line().notes[std::size_t(m_index)].written.name();
         }
         if (t == QAccessible::Description) {
-            QString text = markText(run.mark(m_index));
+            QString description = markText(run.mark(m_index));
             if (run.cursor() == m_index)
-                text += QCoreApplication::translate("notara::drill::LineStaffView", "，当前");
-            return text;
+                description += QCoreApplication::translate("notara::drill::LineStaffView", "，当前");
+            return description;
         }
         return {};
     }

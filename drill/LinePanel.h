@@ -17,7 +17,7 @@ class LineStaffView;
 class LinePanel final : public QWidget {
     Q_OBJECT
 public:
-    LinePanel(const LineRun& run, QWidget* parent = nullptr);
+    explicit LinePanel(const LineRun& run, QWidget* parent = nullptr);
 
     // From the left edge to the score column, at the picture slots' height.
     void place(int windowWidth);

@@ -18,7 +18,7 @@ public:
     static const QColor WrongColour;
     static const QColor CorrectedColour;
 
-    LineStaffView(const LineRun& run, QWidget* parent = nullptr);
+    explicit LineStaffView(const LineRun& run, QWidget* parent = nullptr);
 
     const LineRun& run() const { return m_run; }
     // The staff outside a session: the chosen key on the chapter's staff.

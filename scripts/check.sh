@@ -16,7 +16,7 @@ build="${NOTARA_BUILD_DIR:-build}"
 cppcheck="${CPPCHECK:-cppcheck}"
 clang_tidy="${CLANG_TIDY:-clang-tidy}"
 jobs="${NOTARA_CHECK_JOBS:-$(nproc)}"
-dirs=(app core drill keyboard midi progress widgets tools)
+dirs=(app core drill engraving keyboard midi progress widgets tools)
 # Each folder includes only from itself and the folders before it.
 layers=(core widgets engraving midi keyboard drill progress app)
 # A tool's own tests sit beside it (tools/*/tests); like tests/, they are not
