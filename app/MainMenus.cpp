@@ -229,14 +229,17 @@ void MainMenus::createPracticeMenu(QMenuBar* bar)
     addMenuKey(bar, practice, Qt::Key_P);
     m_practices = addTagGroup(this, practice, PracticeItems, 0);
     practice->addSeparator();
-    QMenu* lengths = practice->addMenu(tr("每行音符数"));
-    lengths->setObjectName(QStringLiteral("lineLengthMenu"));
+    auto addSubmenu = [practice](const char* name, const QString& caption) {
+        QMenu* menu = practice->addMenu(caption);
+        menu->setObjectName(QLatin1String(name));
+        menu->menuAction()->setObjectName(QLatin1String(name));
+        return menu;
+    };
+    QMenu* lengths = addSubmenu("lineLengthMenu", tr("每行音符数"));
     m_lineLengths = addTagGroup(this, lengths, LineLengthItems, drill::DefaultLineLength);
-    QMenu* keys = practice->addMenu(tr("调号"));
-    keys->setObjectName(QStringLiteral("lineKeyMenu"));
+    QMenu* keys = addSubmenu("lineKeyMenu", tr("调号"));
     m_lineKeys = addKeyGroup(this, keys);
-    QMenu* readAhead = practice->addMenu(tr("提前读谱"));
-    readAhead->setObjectName(QStringLiteral("readAheadMenu"));
+    QMenu* readAhead = addSubmenu("readAheadMenu", tr("提前读谱"));
     m_readAheads = addTagGroup(this, readAhead, ReadAheadItems, 0);
 
     auto relay = [this](QActionGroup* group, auto signal) {

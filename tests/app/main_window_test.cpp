@@ -172,12 +172,15 @@ TEST(MainWindow, MenuBarItemsInOrder)
           "speed7Seconds:7秒", "speed8Seconds:8秒", "speed9Seconds:9秒", "speed300Seconds:300秒"}},
         {"viewMenu", "视图",
          {"keyNamesAction:显示键盘唱名", "namePanelAction:显示唱名窗口", "-", "progressAction:学习进度"}},
+        {"practiceMenu", "练习方式",
+         {"practiceSingleNotes:单音练习", "practiceReadingLines:读谱行", "practiceMinuteTest:一分钟测试", "-",
+          "lineLengthMenu:每行音符数", "lineKeyMenu:调号", "readAheadMenu:提前读谱"}},
         {"helpMenu", "帮助",
          {"contraOctaveAction:哪里是大字一组", "-", "checkUpdatesAction:检查更新", "aboutAction:关于"}},
     };
     const QList<QAction*> bar = form.menuBar()->actions();
-    ASSERT_EQ(bar.size(), 5);
-    for (int m = 0; m < 5; ++m) {
+    ASSERT_EQ(bar.size(), int(std::size(menus)));
+    for (int m = 0; m < int(std::size(menus)); ++m) {
         SCOPED_TRACE(menus[m].menu);
         EXPECT_EQ(bar[m]->objectName(), QLatin1String(menus[m].menu));
         EXPECT_EQ(bar[m]->text(), QString::fromUtf8(menus[m].caption));
