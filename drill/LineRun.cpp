@@ -41,6 +41,9 @@ bool LineRun::isHidden(int index) const
     // the next notes must already be in mind.
     if (!m_running || m_lineReadAhead == 0 || !(m_cursor > 0 || m_playedOnLine))
         return false;
+    // A wrong key shows the note it missed, marked, so it can be put right.
+    if (index == m_cursor && index < static_cast<int>(m_marks.size()) && m_marks[index] == NoteMark::Wrong)
+        return false;
     return index >= m_cursor && index < m_cursor + m_lineReadAhead
         && index < static_cast<int>(m_line.notes.size());
 }

@@ -109,7 +109,8 @@ public:
     NoteMark mark(int index) const;
     int cursor() const { return m_cursor; }
     // Read ahead hides the notes from the cursor on once the line's first
-    // note is played; played notes show again.
+    // note is played; played notes show again, and so does a note a wrong
+    // key was played at, in its mark.
     bool isHidden(int index) const;
     // Right and wrong keys played in this session, or in the last one after
     // it stopped, until the next starts.

@@ -194,7 +194,9 @@ TEST_P(ReadAhead, HidesTheNextNotesOnceTheFirstIsPlayed)
     };
     EXPECT_EQ(hidden(), std::string(8, '.')) << "before the first key";
     playWrong();
-    EXPECT_EQ(hidden(), expected(0)) << "after a wrong first key";
+    std::string missed = expected(0);
+    missed[0] = '.';
+    EXPECT_EQ(hidden(), missed) << "after a wrong first key the missed note shows, marked";
     playRight();
     playRight();
     EXPECT_EQ(hidden(), expected(2)) << "two notes on";

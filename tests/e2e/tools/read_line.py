@@ -7,7 +7,7 @@ over AT-SPI: the staff, one row a note, and the labels beside the staff.
 Tab-separated rows, coordinates on the screen:
 
     staff  X Y W H  NOTES
-    note   INDEX  MIDI  X Y W H  STATES  NAME  DESCRIPTION
+    note   INDEX  MIDI  X Y W H  STATES  ROLE  NAME  DESCRIPTION
     label  X Y W H  TEXT
 
 MIDI is the key the written name stands for ("-" for a hidden note); STATES
@@ -87,8 +87,9 @@ def read(wanted):
     for i in range(staff.childCount):
         note = staff.getChildAtIndex(i)
         key = key_of_name(note.name)
-        rows.append("note\t%d\t%s\t%s\t%s\t%s\t%s" % (
-            i, "-" if key is None else key, extents(note), state_names(note), note.name, note.description))
+        rows.append("note\t%d\t%s\t%s\t%s\t%s\t%s\t%s" % (
+            i, "-" if key is None else key, extents(note), state_names(note), note.getRoleName(), note.name,
+            note.description))
     parent = staff.parent
     for i in range(parent.childCount if parent is not None else 0):
         sibling = parent.getChildAtIndex(i)
