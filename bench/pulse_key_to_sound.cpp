@@ -12,6 +12,10 @@
 //                                and audio.periods N (0,0: its defaults)
 //           --click              no synthesizer: a click into a playback
 //                                stream of the least latency the server gives
+//           --rise               no sender: how long the note takes to rise
+//                                over the threshold when FluidSynth renders
+//                                it offline at the sink's rate; prints
+//                                rise_ms frames
 //           --font FILE          the sound font (default TimGM6mb)
 //
 // The sink's monitor is recorded all along, and the frame where the note
@@ -152,7 +156,8 @@ int trials(PulseRecorder& recorder, NoteSender& sender, int count, int warmups, 
     const std::vector<std::uint8_t> off = notesOff({note});
     std::vector<Trial> done;
     for (int trial = -warmups; trial < count; ++trial) {
-        if (!waitFor(StuckSeconds, [&] { return recorder.quietFrames() >= QuietSeconds * rate; })) {
+        const auto quietNeeded = static_cast<std::int64_t>(QuietSeconds * rate);
+        if (!waitFor(StuckSeconds, [&] { return recorder.quietFrames() >= quietNeeded; })) {
             std::fprintf(stderr, "pulse_key_to_sound: the sink did not fall silent within %.0f s\n", StuckSeconds);
             return 1;
         }
@@ -216,6 +221,7 @@ int main(int argc, char* argv[])
     std::string synthDriver;
     bool synth = false;
     bool click = false;
+    bool rise = false;
     int periodSize = -1;
     int periods = -1;
     std::string font = "/usr/share/sounds/sf2/TimGM6mb.sf2";
@@ -228,8 +234,8 @@ int main(int argc, char* argv[])
     std::string serverLog;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--click") {
-            click = true;
+        if (arg == "--click" || arg == "--rise") {
+            (arg == "--click" ? click : rise) = true;
             continue;
         }
         if (arg == "--synth") {
@@ -265,7 +271,7 @@ int main(int argc, char* argv[])
         else
             usage("unknown option " + arg);
     }
-    if (static_cast<int>(!midiTo.empty()) + static_cast<int>(synth) + static_cast<int>(click)
+    if (static_cast<int>(!midiTo.empty()) + static_cast<int>(synth) + static_cast<int>(click) + static_cast<int>(rise)
             + static_cast<int>(periodSize >= 0)
         != 1)
         usage("name one sender");
@@ -276,9 +282,19 @@ int main(int argc, char* argv[])
 
     PulseRecorder recorder;
     std::string error;
-    if (!recorder.start(static_cast<float>(std::pow(10.0, thresholdDb / 20.0)), error)) {
+    const auto threshold = static_cast<float>(std::pow(10.0, thresholdDb / 20.0));
+    if (!recorder.start(threshold, error)) {
         std::fprintf(stderr, "pulse_key_to_sound: %s\n", error.c_str());
         return 1;
+    }
+    if (rise) {
+        const long frames = riseFrames(font, recorder.rate(), note, threshold);
+        if (frames < 0) {
+            std::fprintf(stderr, "pulse_key_to_sound: no rise from %s\n", font.c_str());
+            return 1;
+        }
+        std::printf("%.2f %ld\n", 1000.0 * static_cast<double>(frames) / recorder.rate(), frames);
+        return 0;
     }
     std::unique_ptr<NoteSender> sender;
     if (!midiTo.empty())

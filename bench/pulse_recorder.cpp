@@ -10,7 +10,7 @@
 namespace {
 
 constexpr unsigned Channels = 2;
-// Small pieces, so a block's last piece starts close to where the block ends.
+// Asked as our latency, this holds the sink to blocks of under a millisecond.
 constexpr std::uint32_t FragmentFrames = 32;
 
 } // namespace
@@ -142,14 +142,13 @@ bool PulseRecorder::start(float threshold, std::string& error)
     m_stream = pa_stream_new(m_context, "monitor", &spec, nullptr);
     pa_stream_set_state_callback(m_stream, onStreamState, this);
     pa_stream_set_read_callback(m_stream, onRead, this);
-    // No latency of our own asked for: the sink keeps the one the stream
-    // under test asks for. The pieces only say how often data comes.
     pa_buffer_attr attr{};
     attr.maxlength = static_cast<std::uint32_t>(-1);
-    attr.fragsize = FragmentFrames * Channels * sizeof(float);
+    attr.fragsize = static_cast<std::uint32_t>(sizeof(float)) * FragmentFrames * Channels;
     attr.tlength = attr.prebuf = attr.minreq = static_cast<std::uint32_t>(-1);
     m_levels.reserve(std::size_t{m_rate} * 120);
-    if (pa_stream_connect_record(m_stream, m_monitor.c_str(), &attr, PA_STREAM_DONT_MOVE) < 0) {
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY);
+    if (pa_stream_connect_record(m_stream, m_monitor.c_str(), &attr, flags) < 0) {
         error = std::string("cannot record ") + m_monitor + ": " + pa_strerror(pa_context_errno(m_context));
         pa_threaded_mainloop_unlock(m_mainloop);
         return false;

@@ -3,11 +3,17 @@
 // CLOCK_MONOTONIC, the clock the senders stamp their notes with.
 //
 // The sink plays frame n at t0 + n / rate on the server's clock, which is
-// CLOCK_MONOTONIC. A block of frames reaches us no earlier than its first
-// frame plays (the sink mixes a block when it starts to play it), so each
-// block that arrives gives an upper bound on t0: arrival - first / rate. The
-// smallest bound over the blocks around a frame is its t0; late wake-ups of
-// this process, or of a loaded machine, only loosen bounds that are not used.
+// CLOCK_MONOTONIC. It mixes a block when it starts to play it, and the monitor
+// passes the block on then or later, so each piece of recording that arrives
+// bounds t0 from above: its arrival minus its first frame / rate. The least
+// bound over the pieces around a frame is taken for t0; late wake-ups of this
+// process, or of a loaded machine, only loosen bounds that are not used.
+//
+// A frame can still come up to a block early: the sink mixes a block whole at
+// its start, and mixes it again after a rewind. The recorder asks for under a
+// millisecond, which caps the sink's blocks, and so the error, for every
+// stream under test; such a stream keeps its own delay all the same, since the
+// server holds the difference in the stream's queue.
 #pragma once
 
 #include <pulse/pulseaudio.h>
@@ -15,6 +21,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Now on CLOCK_MONOTONIC, in nanoseconds.

@@ -311,6 +311,31 @@ private:
 
 } // namespace
 
+long riseFrames(const std::string& font, unsigned rate, int note, float threshold)
+{
+    fluid_settings_t* settings = new_fluid_settings();
+    fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+    fluid_settings_setnum(settings, "synth.sample-rate", rate);
+    fluid_synth_t* synth = new_fluid_synth(settings);
+    long found = -1;
+    if (synth != nullptr && fluid_synth_sfload(synth, font.c_str(), 1) != FLUID_FAILED) {
+        fluid_synth_noteon(synth, 0, note, 127);
+        constexpr int Block = 64;
+        std::vector<float> buffer(std::size_t{2} * Block);
+        for (long done = 0; found < 0 && done < static_cast<long>(rate); done += Block) {
+            fluid_synth_write_float(synth, Block, buffer.data(), 0, 2, buffer.data(), 1, 2);
+            for (int i = 0; i < 2 * Block && found < 0; ++i) {
+                if (std::fabs(buffer[static_cast<std::size_t>(i)]) > threshold)
+                    found = done + i / 2;
+            }
+        }
+    }
+    if (synth != nullptr)
+        delete_fluid_synth(synth);
+    delete_fluid_settings(settings);
+    return found;
+}
+
 std::unique_ptr<NoteSender> makeJackSender(const std::string& port, std::string& error)
 {
     auto sender = std::make_unique<JackSender>();

@@ -1,6 +1,6 @@
 // What pulse_key_to_sound plays its notes through. Each sender takes MIDI
-// messages and answers the CLOCK_MONOTONIC nanoseconds at which the message
-// left for the synthesizer, the moment the latency is counted from.
+// messages and answers the CLOCK_MONOTONIC nanoseconds (monotonicNs()) at
+// which they left for the synthesizer, the moment the latency is counted from.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +13,10 @@ class PulseRecorder;
 class NoteSender {
 public:
     virtual ~NoteSender() = default;
-    // Sends the messages together; the time they were sent.
+    // Sends the messages together; the time they were sent, or -1 when they
+    // could not be.
     virtual std::int64_t send(std::span<const std::uint8_t> messages) = 0;
-    // What the sender runs, for the log (driver, buffer, what the server
-    // made of it).
+    // What the sender runs, for the log: its driver and buffer.
     virtual std::string describe() = 0;
 };
 
@@ -31,3 +31,9 @@ std::unique_ptr<NoteSender> makeFluidSender(const std::string& font, int periodS
 // No synthesizer: a Note On writes a click straight into a playback stream
 // of the lowest latency the server gives, so the figure is the server's own.
 std::unique_ptr<NoteSender> makeClickSender(PulseRecorder& recorder, std::string& error);
+
+// Frames from a Note On to the first sample above threshold when FluidSynth,
+// with Notara's synthesis settings, renders offline at rate: the sound's own
+// rise, which no buffer adds to. -1 when the font does not load or the note
+// stays quiet for a second.
+long riseFrames(const std::string& font, unsigned rate, int note, float threshold);

@@ -4,13 +4,14 @@
 # Figures are reported, never judged: the exit status is non-zero only when
 # something could not be measured. See bench/README.md.
 #
-#   bench/run_all.sh [--no-build] [--only SECTIONS] [--scale N] [RUNS]
+#   bench/run_all.sh [--no-build] [--only SECTIONS] [--scale N] [--hold S] [RUNS]
 #
 #   RUNS         launches per program for the start-up row, at least 10 (default 10)
 #   --no-build   take the binaries already in build-bench
-#   --only       a comma-separated subset of startup,slides,latency,sound,turn,sizes
+#   --only       a comma-separated subset of startup,slides,latency,sound,pulse,turn,lines,sizes
 #   --scale      run Notara and the bare window with QT_SCALE_FACTOR=N (a whole
 #                number) on a screen N times as large, so the layout is the same
+#   --hold       seconds of each held chord of the pulse rows (default 60)
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # Every Notara on the machine shares one instance lock, and other test runs
@@ -29,13 +30,15 @@ source "$ROOT/tests/e2e/lib.sh"
 
 BUILD_FIRST=1
 RUNS=10
-ONLY=startup,slides,latency,sound,turn,sizes
+ONLY=startup,slides,latency,sound,pulse,turn,lines,sizes
 SCALE=1
+PULSE_HOLD=60
 while (($#)); do
     case $1 in
         --no-build) BUILD_FIRST=0 ;;
         --only) ONLY=${2:-}; shift ;;
         --scale) SCALE=${2:-}; shift ;;
+        --hold) PULSE_HOLD=${2:-}; shift ;;
         *) RUNS=$1 ;;
     esac
     shift
@@ -43,6 +46,9 @@ done
 wanted() { [[ ,$ONLY, == *,$1,* ]]; }
 [[ $RUNS =~ ^[0-9]+$ ]] || fail "RUNS must be a number, not '$RUNS'"
 [[ $SCALE =~ ^[1-8]$ ]] || fail "--scale takes a whole number from 1 to 8, not '$SCALE'"
+if ! [[ $PULSE_HOLD =~ ^[0-9]+$ ]] || ((PULSE_HOLD < 5)); then
+    fail "--hold takes a number of seconds, at least 5, not '$PULSE_HOLD'"
+fi
 # Notara and the bare window read the factor; the watchers and xdotool work
 # in screen pixels and are told the scale where they need it. A screen SCALE
 # times as large keeps Notara's size class and layout, only drawn larger.
@@ -54,8 +60,10 @@ LATENCY_RUNS=3   # latency tests per program, interleaved
 LATENCY_SAMPLES=1024
 SOUND_RUNS=3       # key_to_sound runs per synthesizer, interleaved
 SOUND_TRIALS=20    # notes per run, after one warm-up note
+PULSE_RUNS=3       # pulse_key_to_sound runs per sender and load, interleaved
 
-BUILD="$ROOT/build-bench"
+# NOTARA_BENCH_BUILD names another Release tree, for a second copy of the bench.
+BUILD=${NOTARA_BENCH_BUILD:-$ROOT/build-bench}
 BENCH="$BUILD/bench"
 LOG="$E2E_ROOT/runs.log"
 STARTED=$SECONDS
@@ -64,6 +72,7 @@ cd "$E2E_ROOT" || exit 1
 LOST=0 XRUNS=0 SOUND_LOST=0
 
 need_tools cmake ninja Xvfb xdotool jackd jack_lsp jack_connect jack_midi_latency_test strip awk
+wanted pulse && need_tools pulseaudio pactl
 load() { awk '{ print $1, $2, $3 }' /proc/loadavg; }
 LOAD_BEFORE=$(load)
 
@@ -72,7 +81,7 @@ if ((BUILD_FIRST)); then
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNOTARA_BUILD_TESTS=OFF \
         >"$E2E_ROOT/configure.log" 2>&1 || { tail -n 30 "$E2E_ROOT/configure.log" >&2; fail "configure failed"; }
     targets=(Notara notara_sound_module bare_window first_paint turn_benchmark rtmidi_passthrough slide_watch
-        key_to_sound synth_floor)
+        key_to_sound synth_floor pulse_key_to_sound line_benchmark)
     if ! cmake --build "$BUILD" --target "${targets[@]}" >"$E2E_ROOT/build.log" 2>&1; then
         # AUTOMOC may keep a stale list of moc files after a header joins a
         # target (an undefined vtable at link time); rescanning mends it.
@@ -84,7 +93,8 @@ if ((BUILD_FIRST)); then
     fi
 fi
 for f in "$BUILD/Notara" "$BENCH/bare_window" "$BENCH/first_paint" "$BENCH/turn_benchmark" \
-    "$BENCH/rtmidi_passthrough" "$BENCH/slide_watch" "$BENCH/key_to_sound" "$BENCH/synth_floor"; do
+    "$BENCH/rtmidi_passthrough" "$BENCH/slide_watch" "$BENCH/key_to_sound" "$BENCH/synth_floor" \
+    "$BENCH/pulse_key_to_sound" "$BENCH/line_benchmark"; do
     [[ -x $f ]] || fail "$f is missing; run without --no-build"
 done
 export NOTARA_BIN="$BUILD/Notara"
@@ -144,14 +154,16 @@ PERIOD_FRAMES=256
 RATE=48000
 PERIOD_MS=$(calc "$PERIOD_FRAMES * 1000 / $RATE")
 
-# launch_notara: a fresh copy (fresh settings file) in NOTARA_PID/NOTARA_DIR.
+# launch_notara: a fresh copy (fresh settings file) in NOTARA_PID/NOTARA_DIR,
+# started through the command in LAUNCHER if any.
+LAUNCHER=()
 launch_notara() {
     local copy
     # Another Notara would answer with its "still running" box instead.
     wait_instance_lock_free 120
     copy=$(notara_copy) || exit 1
     NOTARA_DIR=$(dirname "$copy")
-    spawn "$E2E_ROOT/notara.log" "$copy"
+    spawn "$E2E_ROOT/notara.log" "${LAUNCHER[@]}" "$copy"
     NOTARA_PID=$SPAWNED_PID
 }
 # start_notara_main: launches Notara until its main window shows, in WINDOW.
@@ -487,6 +499,7 @@ bench_latency() {
     }
 
     spawn "$E2E_ROOT/sink.log" "$PASSTHROUGH" --sink --name "Microsoft GS Wavetable Synth"
+    SINK_PID=$SPAWNED_PID
     start_latency_test # the first MIDI output Notara sees, so it opens its input
     start_notara_main
     for ((i = 0; i < 100; i++)); do
@@ -497,6 +510,7 @@ bench_latency() {
     done
     [[ -n $NOTARA_IN && -n $NOTARA_OUT ]] || { jack_lsp -c >&2; fail "Notara did not open its JACK MIDI ports"; }
     spawn "$E2E_ROOT/baseline.log" "$PASSTHROUGH" --name rtmidi_passthrough
+    BASE_PID=$SPAWNED_PID
     # JACK may still be dropping a client that went (for about 2 s).
     for ((i = 0; i < 150; i++)); do
         BASE_IN=$(jack_lsp 2>/dev/null | grep -m1 '^rtmidi_passthrough[^:]*:MIDI in$')
@@ -553,6 +567,11 @@ bench_latency() {
     row "MIDI latency while sliding, worst" "$s_high ms" "$b_med ms (median above)" \
         "$(ratio_of "$s_high" "$b_med")" "Notara - base <= $PERIOD_MS ms (period)$([[ $s_high == n/a ]] || echo ": $(calc "$s_high - $b_med")")"
     stop_notara
+    # The stand-in GS synthesizer would take the place of Notara's own in the
+    # sound rows.
+    e2e_stop_pid "$BASE_PID"
+    e2e_stop_pid "$SINK_PID"
+    jack_lsp >/dev/null 2>&1
 }
 wanted latency && bench_latency
 
@@ -680,6 +699,8 @@ bench_sound() {
     e2e_stop_pid "$KEYBOARD_PID"
 }
 wanted sound && bench_sound
+# shellcheck source-path=SCRIPTDIR source=bench/pulse_rows.sh
+wanted pulse && source "$ROOT/bench/pulse_rows.sh" && bench_pulse
 
 # -------------------------------------------------------- one turn (CPU) --
 bench_turn() {
@@ -700,6 +721,26 @@ bench_turn() {
     done
 }
 wanted turn && bench_turn
+
+# ---------------------------------------------------- reading lines (CPU) --
+bench_lines() {
+    echo "a reading line: Google Benchmark, 10 repetitions ..."
+    QT_QPA_PLATFORM=offscreen "$BENCH/line_benchmark" --benchmark_repetitions=10 --benchmark_format=csv \
+        >"$E2E_ROOT/lines.csv" 2>>"$LOG" || { tail -n 20 "$LOG" >&2; fail "line_benchmark failed"; }
+    reps() { awk -F, -v n="\"$1\"" '$1 == n { print $4 }' "$E2E_ROOT/lines.csv"; }
+    mapfile -t PICTURE < <(reps BM_DrawStaffPicture)
+    mapfile -t LINE < <(reps BM_GenerateAndDrawLineOf12)
+    mapfile -t REDRAW < <(reps BM_RedrawAfterANote)
+    ((${#PICTURE[@]} && ${#LINE[@]} && ${#REDRAW[@]})) || { cat "$E2E_ROOT/lines.csv" >&2; fail "no repetitions in line_benchmark's output"; }
+    read -r b_med b_min b_max < <(stats "${PICTURE[@]}")
+    read -r n_med n_min n_max < <(stats "${LINE[@]}")
+    row "line of 12 made and drawn, 2x" "$(cell "$n_med" "$n_min" "$n_max" us)" \
+        "$(cell "$b_med" "$b_min" "$b_max" us) staff picture" "$(div "$n_med" "$b_med")" "Notara < 8000 us"
+    read -r n_med n_min n_max < <(stats "${REDRAW[@]}")
+    row "line redrawn after a note, 2x" "$(cell "$n_med" "$n_min" "$n_max" us)" \
+        "$(cell "$b_med" "$b_min" "$b_max" us) staff picture" "$(div "$n_med" "$b_med")" "Notara < 8000 us"
+}
+wanted lines && bench_lines
 
 # ------------------------------------------------------------------ sizes --
 bench_sizes() {
@@ -731,4 +772,5 @@ printf '%s\n' "${ROWS[@]}"
 ((LOST > 0)) && echo "note: $LOST MIDI messages did not come back"
 ((XRUNS > 0)) && echo "note: JACK reported $XRUNS xruns during the latency tests"
 ((SOUND_LOST > 0)) && echo "note: $SOUND_LOST key-to-sound notes gave no sound within 2 s"
+[[ -n ${PULSE_NOTE:-} ]] && echo "note: $PULSE_NOTE"
 exit 0

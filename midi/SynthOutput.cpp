@@ -33,6 +33,24 @@ const char* const InstalledFonts[] = {
 // Desktop sound servers first; raw ALSA would lock the card from them.
 const char* const PreferredDrivers[] = {"pulseaudio", "pipewire", "jack", "alsa", "sdl2"};
 
+// FluidSynth's own 64 frames make a pulse stream ask the server for 1.5 ms,
+// which it cannot keep fed: hundreds of underruns a minute, each a click.
+// 320 frames (7.3 ms at 44.1 kHz) are about the most that keeps a key within
+// 10 ms of the server's own delay (bench/README.md, the pulse rows). The pulse
+// and PipeWire drivers buffer a single period whatever the count (0 keeps
+// FluidSynth's); ALSA buffers every period, so there three of 128 frames.
+// JACK renders the server's period and ignores both.
+struct DriverBuffer {
+    const char* driver;
+    int periodSize;
+    int periods;
+};
+const DriverBuffer DriverBuffers[] = {
+    {"pulseaudio", 320, 0},
+    {"pipewire", 320, 0},
+    {"alsa", 128, 3},
+};
+
 // FluidSynth logs every failed driver at length; keep the last complaint for
 // the single line open() prints when nothing starts.
 std::mutex logMutex;
@@ -91,6 +109,23 @@ bool jackServerRunning()
         return false;
     jack_client_close(probe);
     return true;
+}
+
+// The buffer for driver, or FluidSynth's defaults for a driver not listed.
+void chooseBuffer(fluid_settings_t* settings, const QString& driver)
+{
+    int periodSize = 0;
+    int periods = 0;
+    fluid_settings_getint_default(settings, "audio.period-size", &periodSize);
+    fluid_settings_getint_default(settings, "audio.periods", &periods);
+    for (const DriverBuffer& buffer : DriverBuffers) {
+        if (driver == QLatin1String(buffer.driver)) {
+            periodSize = buffer.periodSize;
+            periods = buffer.periods > 0 ? buffer.periods : periods;
+        }
+    }
+    fluid_settings_setint(settings, "audio.period-size", periodSize);
+    fluid_settings_setint(settings, "audio.periods", periods);
 }
 
 QStringList availableDrivers(fluid_settings_t* settings)
@@ -210,6 +245,7 @@ bool SynthOutput::Impl::startDriver(const QStringList& candidates)
             sdlAudio = true;
         }
         fluid_settings_setstr(settings, "audio.driver", name.toUtf8().constData());
+        chooseBuffer(settings, name);
         driver = new_fluid_audio_driver(settings, synth);
         if (driver != nullptr) {
             driverName = name;

@@ -22,8 +22,10 @@ if [[ ${1:-} == test ]]; then
     googletest libgtest-dev libgmock-dev libbenchmark-dev libsndfile1-dev libxtst-dev
     fonts-noto-core
     xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick jackd2 hyperfine
+    pulseaudio pulseaudio-utils
     clang libclang-rt-14-dev lld cppcheck clang-tidy
     desktop-file-utils appstream dpkg-dev file sqlite3
+    python3-pyatspi gir1.2-atspi-2.0 at-spi2-core dbus-daemon dbus-bin
   )
 elif [[ -n ${1:-} ]]; then
   echo "usage: scripts/setup.sh [test]" >&2
