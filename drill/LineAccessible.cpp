@@ -1,12 +1,13 @@
 #include "drill/LineRun.h"
 #include "drill/LineStaffView.h"
+#include "widgets/ItemInterfaces.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QPointer>
 
-#include <array>
+#include <algorithm>
 
 namespace notara::drill {
 
@@ -99,32 +100,15 @@ public:
         : QAccessibleWidget(view, QAccessible::Grouping)
     {
     }
-    ~LineStaffAccessible() override
-    {
-        for (const QAccessible::Id id : m_notes) {
-            if (id)
-                QAccessible::deleteAccessibleInterface(id);
-        }
-    }
 
     int childCount() const override { return std::min(view()->noteCount(), MostNotes); }
     QAccessibleInterface* child(int index) const override
     {
-        if (index < 0 || index >= childCount())
+        if (index >= childCount())
             return nullptr;
-        QAccessible::Id& id = m_notes[std::size_t(index)];
-        if (!id)
-            id = QAccessible::registerAccessibleInterface(new NoteAccessible(view(), index));
-        return QAccessible::accessibleInterface(id);
+        return m_notes.at(index, [&] { return new NoteAccessible(view(), index); });
     }
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        for (int index = 0; index < MostNotes; ++index) {
-            if (m_notes[std::size_t(index)] && QAccessible::accessibleInterface(m_notes[std::size_t(index)]) == child)
-                return index;
-        }
-        return -1;
-    }
+    int indexOfChild(const QAccessibleInterface* child) const override { return m_notes.indexOf(child); }
     QAccessibleInterface* childAt(int x, int y) const override
     {
         const QPoint local = view()->mapFromGlobal(QPoint(x, y));
@@ -137,7 +121,7 @@ public:
 private:
     LineStaffView* view() const { return static_cast<LineStaffView*>(widget()); }
 
-    mutable std::array<QAccessible::Id, MostNotes> m_notes{};
+    mutable widgets::ItemInterfaces<MostNotes> m_notes;
 };
 
 QAccessibleInterface* lineFactory(const QString& className, QObject* object)

@@ -3,13 +3,13 @@
 #include "core/NoteName.h"
 #include "core/Pitch.h"
 #include "keyboard/KeyboardView.h"
+#include "widgets/ItemInterfaces.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleWidget>
 #include <QPointer>
 
-#include <array>
 
 namespace notara::keyboard {
 
@@ -83,32 +83,13 @@ public:
         : QAccessibleWidget(view, QAccessible::Grouping)
     {
     }
-    ~KeyboardViewAccessible() override
-    {
-        for (const QAccessible::Id id : m_keys) {
-            if (id)
-                QAccessible::deleteAccessibleInterface(id);
-        }
-    }
 
     int childCount() const override { return KeyCount; }
     QAccessibleInterface* child(int index) const override
     {
-        if (index < 0 || index >= KeyCount)
-            return nullptr;
-        QAccessible::Id& id = m_keys[std::size_t(index)];
-        if (!id)
-            id = QAccessible::registerAccessibleInterface(new KeyAccessible(view(), LowestNote + index));
-        return QAccessible::accessibleInterface(id);
+        return m_keys.at(index, [&] { return new KeyAccessible(view(), LowestNote + index); });
     }
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        for (int index = 0; index < KeyCount; ++index) {
-            if (m_keys[std::size_t(index)] && QAccessible::accessibleInterface(m_keys[std::size_t(index)]) == child)
-                return index;
-        }
-        return -1;
-    }
+    int indexOfChild(const QAccessibleInterface* child) const override { return m_keys.indexOf(child); }
     QAccessibleInterface* childAt(int x, int y) const override
     {
         const int note = view()->keyAt(view()->mapFromGlobal(QPoint(x, y)));
@@ -118,7 +99,7 @@ public:
 private:
     KeyboardView* view() const { return static_cast<KeyboardView*>(widget()); }
 
-    mutable std::array<QAccessible::Id, KeyCount> m_keys{};
+    mutable widgets::ItemInterfaces<KeyCount> m_keys;
 };
 
 QAccessibleInterface* keyboardFactory(const QString& className, QObject* object)
