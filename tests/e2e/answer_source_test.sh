@@ -115,7 +115,7 @@ done
 note "the run stopped"
 kill -TERM "$NOTARA_PID"
 wait_exit "$NOTARA_PID" 30 || fail "Notara still runs 30 s after SIGTERM"
-((EXIT_STATUS == 0)) || fail "Notara exited with status $EXIT_STATUS after SIGTERM"
+expect_clean_exit "$E2E_ROOT/notara.log" Notara
 pass "the run was stopped and Notara closed on SIGTERM (status 0)"
 
 ### What the history file holds.

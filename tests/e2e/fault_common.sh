@@ -185,7 +185,7 @@ close_with_sigterm() {
         sleep 0.1
     done
     wait_exit "$NOTARA_PID" 10 || fail "Notara still runs 40 s after SIGTERM"
-    ((EXIT_STATUS == 0)) || { cat "$E2E_ROOT/notara.log" >&2; fail "Notara exited with status $EXIT_STATUS"; }
+    expect_clean_exit "$E2E_ROOT/notara.log" Notara
     ini="$(dirname "$exe")/Notara.ini"
     grep -q '^Speed=2' "$ini" 2>/dev/null || fail "the settings file $ini does not hold Speed=2: $(cat "$ini" 2>&1)"
     pass "SIGTERM: exit status 0, settings written with Speed=2"

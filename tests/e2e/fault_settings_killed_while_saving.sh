@@ -40,7 +40,10 @@ for ((n = 1; n <= ITERATIONS; n++)); do
     case $EXIT_STATUS in
         0) ended=$((ended + 1)) ;;
         137) killed=$((killed + 1)) ;;
-        *) cat "$E2E_ROOT/notara-$n.log" >&2; fail "iteration $n: Notara ended with status $EXIT_STATUS" ;;
+        *)
+            expect_clean_exit "$E2E_ROOT/notara-$n.log" "iteration $n: Notara"
+            ended=$((ended + 1))
+            ;;
     esac
     if cmp -s "$ini" "$E2E_ROOT/old.ini"; then
         state=old

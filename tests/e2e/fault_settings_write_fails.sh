@@ -64,7 +64,7 @@ find "$dir" -mindepth 1 | sort >"$E2E_ROOT/before.list"
 kill -TERM "$NOTARA_PID"
 if [[ $MODE == readonly ]]; then
     wait_exit "$NOTARA_PID" 30 || fail "Notara still runs 30 s after SIGTERM: an error box?"
-    ((EXIT_STATUS == 0)) || { cat "$E2E_ROOT/notara.log" >&2; fail "Notara exited with status $EXIT_STATUS"; }
+    expect_clean_exit "$E2E_ROOT/notara.log" Notara
     pass "Notara ended with status 0, without a box"
     user_ini="$XDG_CONFIG_HOME/Notara/Notara.ini"
     [[ $(cat "$user_ini" 2>/dev/null) == $'[CtrlStatus]\nSpeed=2\nCaption=3' ]] \
@@ -90,7 +90,7 @@ else
 
     press_return "$box" || fail "could not press Return in the box"
     wait_exit "$NOTARA_PID" 30 || fail "Notara still runs 30 s after the box was answered"
-    ((EXIT_STATUS == 0)) || { cat "$E2E_ROOT/notara.log" >&2; fail "Notara exited with status $EXIT_STATUS"; }
+    expect_clean_exit "$E2E_ROOT/notara.log" Notara
     pass "Notara ended with status 0 once the box was answered"
 fi
 

@@ -15,12 +15,14 @@ exe=$(notara_copy) || exit 1
 
 # Other sessions on this machine start Notara too; when one of theirs holds
 # the lock through our start, all ten of ours refuse and we try again.
+declare -A logs
 for ((attempt = 1; attempt <= 20; attempt++)); do
     wait_instance_lock_free 120
     pids=()
     for ((n = 0; n < COPIES; n++)); do
         spawn "$E2E_ROOT/copy-$attempt-$n.log" "$exe"
         pids+=("$SPAWNED_PID")
+        logs[$SPAWNED_PID]="$E2E_ROOT/copy-$attempt-$n.log"
     done
     # Every copy shows one window or the other; none may show a second
     # main window at any point.
@@ -65,7 +67,7 @@ for pid in "${refusers[@]}"; do
     box=$(find_windows "$BOX_TITLE" "$pid" | head -n1)
     press_return "$box" || fail "could not press Return in the box of copy $pid"
     wait_exit "$pid" 30 || fail "copy $pid still runs 30 s after Return in its box"
-    ((EXIT_STATUS == 0)) || { cat "$E2E_ROOT"/copy-*.log >&2; fail "copy $pid exited with status $EXIT_STATUS"; }
+    expect_clean_exit "${logs[$pid]}" "copy $pid"
 done
 pass "${#refusers[@]} copies ended with status 0 once their boxes were answered"
 
@@ -76,7 +78,7 @@ pass "the first copy still runs with its window"
 
 kill -TERM "$first"
 wait_exit "$first" 60 || fail "the first copy still runs 60 s after SIGTERM"
-((EXIT_STATUS == 0)) || fail "the first copy exited with status $EXIT_STATUS"
+expect_clean_exit "${logs[$first]}" "the first copy"
 pass "the first copy closed on SIGTERM with status 0"
 
 # start_notara retries only when a Notara of another session got in between.
@@ -84,5 +86,5 @@ start_notara "$E2E_ROOT/again.log" "$exe"
 pass "the next start shows its main window (copy $NOTARA_PID)"
 kill -TERM "$NOTARA_PID"
 wait_exit "$NOTARA_PID" 60 || fail "the last copy still runs 60 s after SIGTERM"
-((EXIT_STATUS == 0)) || fail "the last copy exited with status $EXIT_STATUS"
+expect_clean_exit "$E2E_ROOT/again.log" "the last copy"
 echo "e2e_fault_ten_copies: all checks passed"

@@ -85,7 +85,7 @@ open_menu "$MENU_FILE_X" "$FILE_ITEMS" 1
 screenshot "$SHOTS/file-menu.png"
 click_menu_row "$EXIT_ROW" 1
 wait_exit "$FIRST_PID" 30 || fail "Notara still runs 30 s after 文件 → 退出"
-((EXIT_STATUS == 0)) || { cat "$E2E_ROOT/first.log" >&2; fail "Notara exited with status $EXIT_STATUS"; }
+expect_clean_exit "$E2E_ROOT/first.log" Notara
 pass "文件 → 退出 closed Notara (status 0)"
 [[ -f $INI ]] || fail "no $INI after the close"
 expected=$'[CtrlStatus]\nSpeed=7\nCaption=4\n'
@@ -222,7 +222,7 @@ fi
 # SIGTERM closes like the close box; the file keeps the same values.
 kill -TERM "$SECOND_PID"
 wait_exit "$SECOND_PID" 30 || fail "Notara still runs 30 s after SIGTERM"
-((EXIT_STATUS == 0)) || fail "Notara exited with status $EXIT_STATUS after SIGTERM"
+expect_clean_exit "$E2E_ROOT/second.log" Notara
 [[ $(cat "$INI"; echo x) == "${expected}x" ]] || fail "$INI changed at the second close: $(od -c "$INI" | head)"
 pass "the second close kept Notara.ini unchanged"
 [[ -z ${HELD_KEY_FAILURE:-} ]] || fail "$HELD_KEY_FAILURE"

@@ -218,6 +218,18 @@ sanitizer_tool_crashed() {
             -e 'runtime error:' "$1"
 }
 
+# expect_clean_exit LOG WHAT: WHAT (the program that wrote LOG) ended with
+# status 0, or its only fault was the sanitizer's own crash at exit.
+expect_clean_exit() {
+    ((EXIT_STATUS == 0)) && return 0
+    if sanitizer_tool_crashed "$1"; then
+        note "$2: LeakSanitizer's own tracer crashed at exit (status $EXIT_STATUS): no finding"
+        return 0
+    fi
+    tail -n 40 "$1" >&2
+    fail "$2 exited with status $EXIT_STATUS"
+}
+
 # wait_exit PID TIMEOUT_S: returns 0 once the child PID has ended, its status in
 # EXIT_STATUS; 1 if it still runs at the timeout.
 wait_exit() {

@@ -347,7 +347,7 @@ if [[ -n ${NOTARA_E2E_ARTIFACTS:-} ]]; then
 fi
 kill -TERM "$NOTARA_PID"
 wait_exit "$NOTARA_PID" 30 || fail "Notara still runs 30 s after SIGTERM"
-((EXIT_STATUS == 0)) || fail "Notara exited with status $EXIT_STATUS after SIGTERM"
+expect_clean_exit "$E2E_ROOT/notara.log" Notara
 pass "Notara closed on SIGTERM (status 0)"
 [[ -z ${FLOOD_FAILURE:-} ]] || fail "$FLOOD_FAILURE"
 echo "e2e_midi_keyboard: all checks passed"

@@ -135,7 +135,7 @@ pass "the unpacked program runs and loaded its sound module from usr/lib/notara"
 kill -TERM "$pid"
 # An error box would hold the program open.
 wait_exit "$pid" 20 || { cat "$E2E_ROOT/notara.log" >&2; fail "Notara still runs 20 s after SIGTERM"; }
-((EXIT_STATUS == 0)) || { cat "$E2E_ROOT/notara.log" >&2; fail "Notara exited with status $EXIT_STATUS"; }
+expect_clean_exit "$E2E_ROOT/notara.log" Notara
 user_ini="$home/config/Notara/Notara.ini"
 [[ -f $user_ini ]] || { ls -laR "$home" >&2; fail "no settings file at $user_ini"; }
 cmp "$E2E_ROOT/system.ini" "$user_ini" || fail "the user's file does not hold the system file's choices"

@@ -136,7 +136,7 @@ pass "all $(wc -l <"$objects") shared objects it loaded come from packages the D
 # the program open.
 kill -TERM "$pid"
 wait_exit "$pid" 20 || { cat "$E2E_ROOT/installed.log" >&2; fail "the installed Notara still runs 20 s after SIGTERM"; }
-((EXIT_STATUS == 0)) || { cat "$E2E_ROOT/installed.log" >&2; fail "the installed Notara exited with status $EXIT_STATUS"; }
+expect_clean_exit "$E2E_ROOT/installed.log" "the installed Notara"
 history="$learner/.local/share/Notara/history.sqlite"
 [[ -f $history ]] || { cat "$E2E_ROOT/installed.log" >&2; fail "nothing recorded: no history at $history"; }
 answers=$("${as_nobody[@]}" env -i PATH=/usr/bin:/bin HOME="$learner" sqlite3 -batch "$history" \

@@ -359,10 +359,7 @@ quit_notara() {
     done
     kill -TERM "$NOTARA_PID"
     wait_exit "$NOTARA_PID" 30 || fail "Notara still runs 30 s after SIGTERM"
-    if ((EXIT_STATUS != 0)); then
-        sanitizer_tool_crashed "$NOTARA_LOG" || { tail -n 20 "$NOTARA_LOG" >&2; fail "Notara exited with status $EXIT_STATUS"; }
-        note "LeakSanitizer's own tracer crashed as Notara exited (status $EXIT_STATUS): no finding"
-    fi
+    expect_clean_exit "$NOTARA_LOG" Notara
     # The keyboard ends at the end of its input.
     exec {KEYS_FD}>&-
     wait_exit "$KEYS_PID" 10 || fail "midi_send still runs 10 s after its input ended"

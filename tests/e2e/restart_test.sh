@@ -252,7 +252,7 @@ for ((round = 1; round <= ROUNDS; round++)); do
 done
 kill -TERM "$COPY_PID"
 wait_exit "$COPY_PID" 30 || fail "the last copy still runs 30 s after SIGTERM"
-((EXIT_STATUS == 0)) || fail "the last copy exited with status $EXIT_STATUS"
+expect_clean_exit "$COPY_LOG" "the last copy"
 
 note "the fresh copies went on closing $(printf '%s ' "${closing_times[@]}")ms beside the copies started after them"
 ((${#failures[@]} == 0)) || fail "${#failures[@]} of $ROUNDS rounds failed: $(printf '%s\n' "${failures[@]}")"

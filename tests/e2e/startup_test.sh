@@ -84,7 +84,7 @@ if ! xdotool windowfocus --sync "$box" || ! xdotool key --clearmodifiers Return;
     fail "could not press Return in the box"
 fi
 wait_exit "$SECOND_PID" 10 || fail "the second copy still runs 10 s after Return was pressed in its box"
-((EXIT_STATUS == 0)) || { cat "$E2E_ROOT/second.log" >&2; fail "the second copy exited with status $EXIT_STATUS"; }
+expect_clean_exit "$E2E_ROOT/second.log" "the second copy"
 pass "Return closed the box and the second copy exited with status 0"
 
 kill -0 "$FIRST_PID" 2>/dev/null || fail "the first copy is gone after the second one exited"
