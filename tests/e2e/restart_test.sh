@@ -184,7 +184,7 @@ wait_answers() {
 # and the new one to show its window. CLOSING_MS is how long the old copy went
 # on closing beside the new one.
 close_and_start() {
-    local closing=$COPY_PID deadline=$((SECONDS + 30)) spawned status
+    local closing=$COPY_PID closing_log=$COPY_LOG deadline=$((SECONDS + 30)) spawned
     kill -TERM "$closing"
     while lock_held; do
         ((SECONDS < deadline)) || fail "$1: the closing copy kept its instance lock for 30 s"
@@ -198,8 +198,8 @@ close_and_start() {
     done
     CLOSING_MS=$(awk -v a="$spawned" -v b="$EPOCHREALTIME" 'BEGIN { printf "%d", (b - a) * 1000 }')
     wait "$closing"
-    status=$?
-    ((status == 0)) || fail "$1: the closing copy exited with status $status"
+    EXIT_STATUS=$?
+    expect_clean_exit "$closing_log" "$1: the closing copy"
     wait_copy_window
 }
 
