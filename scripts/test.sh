@@ -79,8 +79,10 @@ phase "build (sanitizers, fuzz targets)"
 cmake --preset asan >/dev/null
 cmake --build --preset asan
 
+# One test more than there are cores: the end-to-end tests spend much of
+# their time waiting on the X server, JACK and the program's own timers.
 phase "tests (sanitizers)"
-ctest --preset asan -j "$jobs" -LE e2e_timed
+ctest --preset asan -j "$((jobs + 1))" -LE e2e_timed
 
 phase "static checks (the rest of their run)"
 check_status=0
