@@ -188,6 +188,7 @@ void MainWindow::connectLineChoices()
     connect(m_modes, &drill::PracticeModes::practiceChanged, this, [this](drill::Practice practice) {
         // The name panel belongs to the single note's pictures.
         m_menus->namePanelAction()->setEnabled(practice == drill::Practice::SingleNotes);
+        m_panel->keepSummaryRightOf(practice == drill::Practice::SingleNotes ? 0 : m_linePanel->geometry().right() + 10);
     });
     auto lineChoice = [this](auto signal, auto apply) {
         connect(m_menus, signal, this, [this, apply](int value) {

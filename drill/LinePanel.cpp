@@ -14,9 +14,10 @@ namespace {
 
 constexpr int Top = 9;
 constexpr int Height = 250;
-constexpr int Left = 16;
-// The score column and the line under it take the right 300 pixels.
-constexpr int RightReserve = 300;
+// The panel covers the staff drawn in the window's picture, which would show
+// faintly beside it; the counts keep the right 200 pixels.
+constexpr int Left = 8;
+constexpr int RightReserve = 200;
 constexpr int Margin = 14;
 constexpr int CaptionHeight = 22;
 constexpr int ResultHeight = 26;

@@ -144,13 +144,22 @@ void PracticePanel::shiftLeft(int pixels)
 
 void PracticePanel::placeScoreColumn(int windowWidth)
 {
+    m_windowWidth = windowWidth;
     m_rightCount->move(windowWidth - 180, m_rightCount->y());
     m_wrongCount->move(windowWidth - 180, m_wrongCount->y());
     m_rightIcon->move(windowWidth - 60, m_rightIcon->y());
     m_wrongIcon->move(windowWidth - 60, m_wrongIcon->y());
     // As wide as the space right of the open name panel allows.
-    const int left = std::max(windowWidth - 300, m_namePanel->nameHomeLeft() + m_nameSlot->width() + 10);
+    const int left = std::max({windowWidth - 300, m_namePanel->nameHomeLeft() + m_nameSlot->width() + 10,
+                               m_summaryMinimumLeft});
     m_runSummary->setGeometry(left, m_runSummary->y(), windowWidth - 10 - left, m_runSummary->height());
+}
+
+void PracticePanel::keepSummaryRightOf(int left)
+{
+    m_summaryMinimumLeft = left;
+    if (m_windowWidth > 0)
+        placeScoreColumn(m_windowWidth);
 }
 
 void PracticePanel::setRunning(bool running)

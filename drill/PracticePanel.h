@@ -47,6 +47,9 @@ public:
     void shiftLeft(int pixels);
     // The counts and their icons stand against the right edge.
     void placeScoreColumn(int windowWidth);
+    // The run's summary under the counts starts no further left than this
+    // (the reading line's panel reaches into the column).
+    void keepSummaryRightOf(int left);
     // PracticeView
     void setRunning(bool running) override;
     void showStartSkin() override;
@@ -91,6 +94,8 @@ private:
     QLabel* m_wrongCount = nullptr;
     QLabel* m_statusLine = nullptr;
     QLabel* m_runSummary = nullptr;
+    int m_windowWidth = 0;
+    int m_summaryMinimumLeft = 0;
     NoteNamePanel* m_namePanel = nullptr;
 };
 

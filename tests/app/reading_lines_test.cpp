@@ -17,11 +17,16 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 using notara::app::MainWindow;
 using notara::drill::LineMode;
@@ -66,6 +71,46 @@ TEST(ReadingLines, ThePracticeMenuSwapsTheNotePicturesForTheLine)
     EXPECT_FALSE(w.form.linePanel().isVisibleTo(&w.form));
     EXPECT_TRUE(panel.staffSlot()->isVisibleTo(&w.form));
     EXPECT_TRUE(w.form.findChild<QAction*>(QStringLiteral("namePanelAction"))->isEnabled());
+}
+
+// The window's picture has a faint staff drawn across it for the single
+// notes; beside the line's own staff it would read as a second one.
+TEST(ReadingLines, TheLineCoversTheWindowsDrawnStaffAndLeavesTheScoreColumnFree)
+{
+    Window w;
+    auto* summary = w.form.findChild<QLabel*>(QStringLiteral("runSummary"));
+    auto* counts = w.form.findChild<QLabel*>(QStringLiteral("rightCount"));
+    const QRect summaryForNotes = summary->geometry();
+    w.choose("practiceReadingLines");
+
+    // Grabbing lays the window out, menu bar and all, as showing it would.
+    const QImage shot = w.form.grab().toImage();
+    const QWidget& panel = w.form.linePanel();
+    const QRect onForm(panel.mapTo(&w.form, QPoint(0, 0)), panel.size());
+    EXPECT_GT(summary->mapTo(&w.form, QPoint(0, 0)).x(), onForm.right());
+    EXPECT_GT(counts->mapTo(&w.form, QPoint(0, 0)).x(), onForm.right());
+
+    // Beside the panel the picture is a smooth gradient: no row stands out
+    // from the one above it.
+    const int countsLeft = counts->mapTo(&w.form, QPoint(0, 0)).x();
+    auto largestStep = [&](int x) {
+        int largest = 0;
+        for (int y = onForm.top() + 1; y <= onForm.bottom(); ++y) {
+            const QRgb a = shot.pixel(x, y - 1);
+            const QRgb b = shot.pixel(x, y);
+            largest = std::max(largest, std::abs(qGray(a) - qGray(b)));
+        }
+        return largest;
+    };
+    std::vector<int> striped;
+    for (int x = 0; x < countsLeft; ++x) {
+        if ((x < onForm.left() || x > onForm.right()) && largestStep(x) > 2)
+            striped.push_back(x);
+    }
+    EXPECT_TRUE(striped.empty()) << striped.size() << " columns show lines, from x " << striped.front();
+
+    w.choose("practiceSingleNotes");
+    EXPECT_EQ(summary->geometry(), summaryForNotes);
 }
 
 TEST(ReadingLines, KeysPlayTheLineInOrderAndTheCountsFollow)
