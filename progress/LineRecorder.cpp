@@ -38,6 +38,7 @@ void LineRecorder::startStoredRun(KeySignature key)
     run.key = key;
     m_history.startRun(run);
     m_runOpen = true;
+    m_lineFinishedInRun = false;
 }
 
 void LineRecorder::finishStoredRun(bool completed)
@@ -60,6 +61,10 @@ void LineRecorder::notePlayed(const drill::LinePlay& play) noexcept
 {
     if (!m_running)
         return;
+    if (m_runOpen && m_mode == drill::LineMode::Lines && play.chapter != m_chapter) {
+        finishStoredRun(m_lineFinishedInRun);
+        m_chapter = play.chapter;
+    }
     if (!m_runOpen)
         startStoredRun(play.key);
     LineAnswerRecord answer;
@@ -77,7 +82,10 @@ void LineRecorder::notePlayed(const drill::LinePlay& play) noexcept
 void LineRecorder::lineFinished(const drill::LineResult& result) noexcept
 {
     // A test says how it went once, at its end.
-    if (!m_running || m_mode != drill::LineMode::Lines || !m_history.isRecording())
+    if (!m_running || m_mode != drill::LineMode::Lines)
+        return;
+    m_lineFinishedInRun = true;
+    if (!m_history.isRecording())
         return;
     emit summaryChanged(tr("读谱行：每分钟 %1 个音符，正确率 %2%")
                             .arg(std::lround(result.notesPerMinute()))
@@ -105,7 +113,8 @@ void LineRecorder::sessionStopped(bool completed) noexcept
 {
     if (!std::exchange(m_running, false))
         return;
-    finishStoredRun(completed);
+    // Lines are complete with a line finished in this chapter's stored run.
+    finishStoredRun(m_mode == drill::LineMode::Lines ? m_lineFinishedInRun : completed);
 }
 
 std::optional<int> LineRecorder::earlierBest(drill::Chapter chapter)

@@ -22,7 +22,10 @@ class HistoryRecorder;
 // of the chapter it started in, begun when its first line shows, so a session
 // stopped before that keeps nothing. The run carries the first line's key;
 // each key played carries the key of its own line, which may change from
-// line to line.
+// line to line. Lines whose chapter was changed on the way begin a stored run
+// of the new chapter at their first key, as single notes do, so every answer
+// is filed under the chapter its line came from; a test keeps the chapter it
+// started in, which its score is compared within.
 class LineRecorder final : public QObject, public drill::LineObserver {
     Q_OBJECT
 public:
@@ -49,6 +52,7 @@ private:
     std::unique_ptr<HistoryQueries> m_queries;
     bool m_running = false;
     bool m_runOpen = false;
+    bool m_lineFinishedInRun = false;
     drill::LineMode m_mode = drill::LineMode::Lines;
     drill::Chapter m_chapter = drill::Chapter::AllNotes;
 };

@@ -96,6 +96,39 @@ TEST_F(LineRecorderTest, ASessionOfLinesIsOneRunWithEachKeyPlayedAsAnAnswer)
                        "66 0 66 right 500 midi 1 500 1|70 0 70 right 900 midi 0 900 -1"));
 }
 
+TEST_F(LineRecorderTest, AChapterChangedBetweenLinesBeginsARunOfThatChapter)
+{
+    constexpr LineMode Lines = LineMode::Lines;
+    {
+        HistoryRecorder history(path());
+        LineRecorder recorder(history);
+        recorder.sessionStarted(Lines, Chapter::TrebleNaturals);
+        recorder.lineShown(lineIn(0));
+        recorder.notePlayed(played(Lines, Chapter::TrebleNaturals, 0, 0, 67, 67, 800));
+        recorder.lineFinished({1, 1, 800});
+        // The chapter changes while the next line shows: that line's keys
+        // are the bass chapter's; the session is stopped before it ends.
+        recorder.lineShown(lineIn(0));
+        recorder.notePlayed(played(Lines, Chapter::BassNaturals, 0, 0, 48, 48, 600));
+        recorder.notePlayed(played(Lines, Chapter::BassNaturals, 0, 1, 50, 52, 700));
+        recorder.sessionStopped(true);
+        settle(history);
+    }
+    RawConnection raw(path());
+    EXPECT_EQ(raw.value(QStringLiteral(
+        "SELECT group_concat(chapter || ' ' || right_count || ' ' || wrong_count || ' ' || completed, '|')"
+        " FROM (SELECT * FROM runs ORDER BY id)")).toString(),
+        QStringLiteral("%1 1 0 1|%2 1 1 0")
+            .arg(drill::chapterCode(Chapter::TrebleNaturals))
+            .arg(drill::chapterCode(Chapter::BassNaturals)));
+    EXPECT_EQ(raw.value(QStringLiteral(
+        "SELECT group_concat(r.chapter || ' ' || a.note, '|') FROM answers a JOIN runs r ON r.id = a.run_id"
+        " ORDER BY a.id")).toString(),
+        QStringLiteral("%1 67|%2 48|%2 50")
+            .arg(drill::chapterCode(Chapter::TrebleNaturals))
+            .arg(drill::chapterCode(Chapter::BassNaturals)));
+}
+
 TEST_F(LineRecorderTest, ATestIsARunOfItsOwnAndSaysHowItCompares)
 {
     {
