@@ -10,7 +10,6 @@
 #include <QAccessibleWidget>
 #include <QPointer>
 
-
 namespace notara::keyboard {
 
 namespace {

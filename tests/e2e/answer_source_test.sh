@@ -121,9 +121,8 @@ pass "the run was stopped and Notara closed on SIGTERM (status 0)"
 ### What the history file holds.
 HISTORY="$XDG_DATA_HOME/Notara/history.sqlite"
 [[ -f $HISTORY ]] || fail "no history file at $HISTORY; the data folder holds: $(find "$XDG_DATA_HOME" | tr '\n' ' ')"
-sql() { sqlite3 -readonly -batch -noheader -separator ' ' "$HISTORY" "$1" || fail "sqlite3 could not read $HISTORY: $1"; }
-answers=$(sql "SELECT coalesce(input, 'NULL'), coalesce(answered_note, '-'), outcome FROM answers ORDER BY id") || exit 1
-runs=$(sql "SELECT input, seconds_per_note FROM runs ORDER BY id") || exit 1
+answers=$(history_sql "SELECT coalesce(input, 'NULL'), coalesce(answered_note, '-'), outcome FROM answers ORDER BY id") || exit 1
+runs=$(history_sql "SELECT input, seconds_per_note FROM runs ORDER BY id") || exit 1
 note "answers (input, key, outcome): $(paste -sd'|' <<<"$answers")"
 note "runs (input, seconds per note): $(paste -sd'|' <<<"$runs")"
 inputs=$(cut -d' ' -f1 <<<"$answers" | paste -sd' ')

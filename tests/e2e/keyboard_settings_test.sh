@@ -215,7 +215,7 @@ fi
 
 if [[ -n ${NOTARA_E2E_ARTIFACTS:-} ]]; then
     for shot in speed-default speed-chosen chapter-chosen file-menu speed-restart chapter-restart held-m; do
-        [[ -f $SHOTS/$shot.png ]] && save_artifact "$SHOTS/$shot.png" "keyboard_settings-$shot.png"
+        [[ -f $SHOTS/$shot.png ]] && keep_artifact "$SHOTS/$shot.png" "keyboard_settings-$shot.png"
     done
 fi
 

@@ -218,6 +218,12 @@ sanitizer_tool_crashed() {
             -e 'runtime error:' "$1"
 }
 
+# history_sql QUERY: the rows of QUERY on the history file $HISTORY, fields
+# separated by a blank; the file is opened read-only.
+history_sql() {
+    sqlite3 -readonly -batch -noheader -separator ' ' "$HISTORY" "$1" || fail "sqlite3 could not read $HISTORY: $1"
+}
+
 # expect_clean_exit LOG WHAT: WHAT (the program that wrote LOG) ended with
 # status 0, or its only fault was the sanitizer's own crash at exit.
 expect_clean_exit() {

@@ -223,14 +223,6 @@ wait_key_state() {
     done
 }
 
-# save_artifact FILE [NAME]: keeps FILE when the caller asks for artifacts.
-save_artifact() {
-    [[ -n ${NOTARA_E2E_ARTIFACTS:-} ]] || return 0
-    local name=${2:-$(basename "$1")}
-    mkdir -p "$NOTARA_E2E_ARTIFACTS" && cp "$1" "$NOTARA_E2E_ARTIFACTS/$name" \
-        && note "saved $NOTARA_E2E_ARTIFACTS/$name"
-}
-
 # start_notara BIN LOG [TITLE]: starts BIN and waits for its main window, left
 # in NOTARA_WINDOW, the pid in NOTARA_PID. Another Notara on the machine
 # (another developer's test) may take the instance lock between our look and

@@ -342,7 +342,7 @@ kill -0 "$NOTARA_PID" 2>/dev/null || fail "Notara died during the run"
 
 if [[ -n ${NOTARA_E2E_ARTIFACTS:-} ]]; then
     for shot in connected key60-pressed key60-released key60-pressed-after-flood run-started judged; do
-        save_artifact "$SHOTS/$shot.png" "midi_keyboard-$shot.png"
+        keep_artifact "$SHOTS/$shot.png" "midi_keyboard-$shot.png"
     done
 fi
 kill -TERM "$NOTARA_PID"

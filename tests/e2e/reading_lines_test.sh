@@ -414,8 +414,7 @@ pass "the run stopped with the start button and Notara closed on SIGTERM"
 
 HISTORY="$XDG_DATA_HOME/Notara/history.sqlite"
 [[ -f $HISTORY ]] || fail "no history file at $HISTORY"
-sql() { sqlite3 -readonly -batch -noheader -separator ' ' "$HISTORY" "$1" || fail "sqlite3 could not read $HISTORY: $1"; }
-answers=$(sql "SELECT line_position, note, answered_note, outcome, input, key_fifths,
+answers=$(history_sql "SELECT line_position, note, answered_note, outcome, input, key_fifths,
                       ms_from_previous >= 0 FROM answers ORDER BY id") || exit 1
 expected=""
 row() { expected+="$1 ${LINE_KEYS[$1]} $2 $3 midi $G_MAJOR 1"$'\n'; }
@@ -430,7 +429,7 @@ $answers
 expected
 ${expected%$'\n'}"
 pass "9 keys stored: 8 right and 1 wrong at positions 0..7, from MIDI, in G major, timed"
-runs=$(sql "SELECT mode, key_fifths, completed, right_count, wrong_count, input FROM runs") || exit 1
+runs=$(history_sql "SELECT mode, key_fifths, completed, right_count, wrong_count, input FROM runs") || exit 1
 [[ $runs == "lines $G_MAJOR 1 8 1 midi" ]] \
     || fail "the stored run (mode, key, completed, right, wrong, input) is '$runs', not 'lines $G_MAJOR 1 8 1 midi'"
 pass "one run stored: lines in G major, completed, 8 right and 1 wrong, from MIDI"
