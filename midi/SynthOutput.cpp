@@ -1,5 +1,7 @@
 #include "midi/SynthOutput.h"
 
+#include "midi/PresetsOnDemand.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -11,6 +13,7 @@
 #include <fluidsynth.h>
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -135,12 +138,30 @@ QStringList availableDrivers(fluid_settings_t* settings)
     return drivers;
 }
 
+// FluidSynth makes every voice it may play when it starts, 10 KB each with
+// its share of the queue to the rendering thread. A learner's piano sounds a
+// few at a time, a sustained run some dozens: the synthesizer starts with
+// InitialVoices and doubles them, up to FluidSynth's own MaxVoices, before a
+// note could find them all busy, so no voice is ever taken from another. The
+// queue keeps its first size: InitialVoices notes may start within one
+// period of the audio (a few milliseconds), far more than hands play.
+constexpr int InitialVoices = 64;
+constexpr int MaxVoices = 256;
+constexpr int VoiceHeadroom = 16;
+
+void makeRoomForVoices(fluid_synth_t* synth)
+{
+    const int voices = fluid_synth_get_polyphony(synth);
+    if (voices < MaxVoices && fluid_synth_get_active_voice_count(synth) > voices - VoiceHeadroom)
+        fluid_synth_set_polyphony(synth, std::min(voices * 2, MaxVoices));
+}
+
 bool isDataByte(std::uint8_t byte)
 {
     return byte < 0x80;
 }
 
-void play(fluid_synth_t* synth, std::span<const std::uint8_t> message)
+void play(fluid_synth_t* synth, PresetsOnDemand& presets, std::span<const std::uint8_t> message)
 {
     if (message.empty())
         return;
@@ -178,10 +199,12 @@ void play(fluid_synth_t* synth, std::span<const std::uint8_t> message)
         fluid_synth_noteoff(synth, channel, data1);
         break;
     case 0x90:
-        if (data2 == 0)
+        if (data2 == 0) {
             fluid_synth_noteoff(synth, channel, data1);
-        else
+        } else {
             fluid_synth_noteon(synth, channel, data1, data2);
+            makeRoomForVoices(synth);
+        }
         break;
     case 0xA0:
         fluid_synth_key_pressure(synth, channel, data1, data2);
@@ -191,6 +214,7 @@ void play(fluid_synth_t* synth, std::span<const std::uint8_t> message)
         fluid_synth_cc(synth, channel, data1, data2);
         break;
     case 0xC0:
+        presets.prepareProgram(synth, data1);
         fluid_synth_program_change(synth, channel, data1);
         break;
     case 0xD0:
@@ -221,6 +245,7 @@ struct SynthOutput::Impl {
     std::condition_variable loaded;
     std::atomic<bool> ready{false};
     bool fontOk = false;
+    PresetsOnDemand presets;
     std::deque<std::vector<std::uint8_t>> pending;
 
     bool startDriver(const QStringList& candidates);
@@ -274,6 +299,7 @@ void SynthOutput::Impl::release()
     if (synth != nullptr)
         delete_fluid_synth(synth);
     synth = nullptr;
+    presets.forget();
     if (settings != nullptr)
         delete_fluid_settings(settings);
     settings = nullptr;
@@ -342,12 +368,14 @@ bool SynthOutput::open()
     // drums FluidSynth puts on channel 10): a few hundred kilobytes instead
     // of the whole font. Another program loads its samples when chosen.
     fluid_settings_setint(d->settings, "synth.dynamic-sample-loading", 1);
+    fluid_settings_setint(d->settings, "synth.polyphony", InitialVoices);
     d->synth = new_fluid_synth(d->settings);
     if (d->synth == nullptr) {
         qWarning().noquote() << "Notara: the built-in synthesizer could not be created:" << takeLastLogError();
         d->release();
         return false;
     }
+    PresetsOnDemand::addLoader(d->synth, d->settings);
 
     QString forced = d->options.audioDriver.isEmpty() ? qEnvironmentVariable("NOTARA_AUDIO_DRIVER") : d->options.audioDriver;
     QStringList candidates;
@@ -373,17 +401,17 @@ bool SynthOutput::open()
     }
 
     Impl* impl = d.get();
-    d->loader = std::thread([impl, path = std::string(fontPath.constData())] {
+    d->loader = std::thread([impl, font] {
         if (impl->options.beforeFontLoad)
             impl->options.beforeFontLoad();
-        const int id = fluid_synth_sfload(impl->synth, path.c_str(), 1);
-        // Loading leaves megabytes of freed buffers in this thread's heap.
+        const bool fontOk = impl->presets.load(impl->synth, font);
+        // Loading leaves freed buffers in this thread's heap.
         malloc_trim(0);
         std::lock_guard lock(impl->mutex);
-        impl->fontOk = id != FLUID_FAILED;
+        impl->fontOk = fontOk;
         if (impl->fontOk) {
             for (const auto& message : impl->pending)
-                play(impl->synth, message);
+                play(impl->synth, impl->presets, message);
         }
         impl->pending.clear();
         impl->ready.store(true);
@@ -416,7 +444,7 @@ void SynthOutput::send(std::span<const std::uint8_t> message)
         }
     }
     if (d->fontOk)
-        play(d->synth, message);
+        play(d->synth, d->presets, message);
 }
 
 QString SynthOutput::audioDriver() const

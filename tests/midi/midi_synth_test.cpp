@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <thread>
 
 using namespace notara::midi;
 using notara::testing::ScopedEnv;
@@ -98,6 +99,23 @@ TEST_F(MidiSynth, OpensWithTheFileDriverAndSounds)
     synth.close();
     EXPECT_FALSE(synth.isOpen());
     EXPECT_THROW(synth.send(Bytes{0x90, 0x3C, 0x7F}), std::runtime_error);
+}
+
+TEST_F(MidiSynth, ASustainedRunKeepsEveryVoice)
+{
+    SynthOutput synth;
+    ASSERT_TRUE(synth.open());
+    ASSERT_TRUE(synth.waitForFont(10s));
+    synth.send(Bytes{0xB0, 64, 127});
+    // Two hands' worth at a time, more notes than the synthesizer first has
+    // voices for; with the pedal down none of them ends.
+    constexpr int Notes = 150;
+    for (int i = 0; i < Notes; ++i) {
+        synth.send(Bytes{std::uint8_t(0x90 | (i % 2)), std::uint8_t(30 + i % 75), 100});
+        if (i % 10 == 9)
+            std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_GE(synth.activeVoices(), Notes);
 }
 
 TEST_F(MidiSynth, MessagesSentBeforeTheFontArePlayedWhenItIsIn)
