@@ -208,7 +208,7 @@ void MainWindow::showProgress()
     if (!m_recorder)
         return;
     if (!m_progressWindow) {
-        m_progressWindow = new progress::ProgressWindow(m_recorder->historyPath(), this);
+        m_progressWindow = new progress::ProgressWindow(m_recorder->historyPath(), m_platform.charts, this);
         connect(&m_recorder->history(), &progress::HistoryRecorder::runFinished, m_progressWindow,
                 &progress::ProgressWindow::refresh);
     } else {

@@ -1,5 +1,6 @@
 #include "app/Platform.h"
 
+#include "progress/ChartModule.h"
 #include "progress/HistoryDatabase.h"
 
 #include "app/Dialogs.h"
@@ -15,17 +16,26 @@
 
 namespace notara::app {
 
+namespace {
+
+// Where the modules are: beside the executable in the build tree, in their
+// own folder once installed, and the build folder for copies made elsewhere.
+QStringList moduleFolders()
+{
+    return {QCoreApplication::applicationDirPath(),
+            QCoreApplication::applicationDirPath() + QStringLiteral("/" NOTARA_MODULE_INSTALL_DIR),
+            QStringLiteral(NOTARA_MODULE_BUILD_DIR)};
+}
+
+} // namespace
+
 RealPlatform::RealPlatform()
     : m_dialogs(std::make_unique<QtDialogs>())
     , m_random(std::make_unique<drill::MersenneRandom>())
-    , m_midi(std::make_unique<midi::SoundModule>(
-          // Beside the executable in the build tree, in its own folder once
-          // installed, and the build folder for copies made elsewhere.
-          QStringList {QCoreApplication::applicationDirPath(),
-                       QCoreApplication::applicationDirPath() + QStringLiteral("/" NOTARA_SOUND_MODULE_INSTALL_DIR),
-                       QStringLiteral(NOTARA_SOUND_MODULE_BUILD_DIR)}))
+    , m_midi(std::make_unique<midi::SoundModule>(moduleFolders()))
     , m_links(std::make_unique<DesktopLinkOpener>())
     , m_usb(std::make_unique<midi::UdevEventSource>())
+    , m_charts(std::make_unique<progress::ChartModule>(moduleFolders()))
 {
 }
 
@@ -42,6 +52,7 @@ Platform RealPlatform::platform() const
     p.midi = m_midi.get();
     p.links = m_links.get();
     p.usb = m_usb.get();
+    p.charts = m_charts.get();
     p.updateNoticeServer = updateNoticeServerName();
     p.historyPath = progress::HistoryDatabase::defaultPath();
     p.connectMidiAfterFirstPaint = true;

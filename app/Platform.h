@@ -13,6 +13,10 @@ class MidiBackend;
 class UsbEventSource;
 }
 
+namespace notara::progress {
+class ChartViews;
+}
+
 namespace notara::app {
 
 class Dialogs;
@@ -36,6 +40,8 @@ struct Platform {
     bool connectMidiAfterFirstPaint = false;
     // USB devices coming and going; none: no hot-plug.
     midi::UsbEventSource* usb = nullptr;
+    // The progress window's charts; none: the window shows the rest.
+    progress::ChartViews* charts = nullptr;
 };
 
 // The real services: Qt message boxes, a clock-seeded generator, the primary
@@ -52,6 +58,7 @@ private:
     std::unique_ptr<midi::MidiBackend> m_midi;
     std::unique_ptr<LinkOpener> m_links;
     std::unique_ptr<midi::UsbEventSource> m_usb;
+    std::unique_ptr<progress::ChartViews> m_charts;
 };
 
 } // namespace notara::app

@@ -18,7 +18,9 @@ namespace {
 constexpr char NamePrefix[] = "notara-presets:";
 
 struct MadeFont {
+    // cppcheck-suppress unusedStructMember ; read through the registry's pointers
     SoundFontLayout layout;
+    // cppcheck-suppress unusedStructMember ; read through the registry's pointers
     QByteArray sourcePath;
 };
 
@@ -111,9 +113,9 @@ fluid_long_long_t tellFont(void* handle)
 int closeFont(void* handle)
 {
     auto* open = static_cast<OpenFile*>(handle);
-    std::fclose(open->file);
+    const bool closed = std::fclose(open->file) == 0;
     delete open;
-    return FLUID_OK;
+    return closed ? FLUID_OK : FLUID_FAILED;
 }
 
 } // namespace

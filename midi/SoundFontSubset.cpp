@@ -98,7 +98,7 @@ std::optional<SoundFontSubset> SoundFontSubset::parseFrom(std::int64_t fileSize,
 
     ListChunk info;
     ListChunk samples;
-    ListChunk presets;
+    ListChunk presetData;
     for (std::int64_t at = 12; at + 12 <= end;) {
         const QByteArray chunk = readAt(at, 12);
         if (chunk.size() != 12)
@@ -109,13 +109,13 @@ std::optional<SoundFontSubset> SoundFontSubset::parseFrom(std::int64_t fileSize,
             return std::nullopt;
         if (chunk.startsWith("LIST")) {
             const QByteArray type = chunk.mid(8, 4);
-            ListChunk* list = type == "INFO" ? &info : type == "sdta" ? &samples : type == "pdta" ? &presets : nullptr;
+            ListChunk* list = type == "INFO" ? &info : type == "sdta" ? &samples : type == "pdta" ? &presetData : nullptr;
             if (list != nullptr && list->offset < 0)
                 *list = {at, std::min(length, end - at)};
         }
         at += length;
     }
-    if (info.offset < 0 || samples.offset < 0 || presets.offset < 0)
+    if (info.offset < 0 || samples.offset < 0 || presetData.offset < 0)
         return std::nullopt;
 
     SoundFontSubset font;
@@ -123,7 +123,7 @@ std::optional<SoundFontSubset> SoundFontSubset::parseFrom(std::int64_t fileSize,
     font.m_sampleListOffset = samples.offset;
     font.m_sampleListLength = samples.length;
     // The preset data is small (tens of kilobytes for a General MIDI font).
-    const QByteArray list = readAt(presets.offset, presets.length);
+    const QByteArray list = readAt(presetData.offset, presetData.length);
     if (font.m_info.isEmpty() || list.isEmpty())
         return std::nullopt;
     QByteArray* targets[] = {&font.m_chunks.phdr, &font.m_chunks.pbag, &font.m_chunks.pmod, &font.m_chunks.pgen,

@@ -1,9 +1,8 @@
 #include "midi/SoundModule.h"
 
+#include "core/ModuleLoader.h"
 #include "midi/SystemMidiBackend.h"
 
-#include <QFileInfo>
-#include <QLibrary>
 #include <QtDebug>
 #include <exception>
 
@@ -67,29 +66,15 @@ MidiBackend* SoundModule::load()
     if (m_tried)
         return m_backend.get();
     m_tried = true;
-    QString file = QLatin1String(SoundModuleFile);
-    for (const QString& folder : std::as_const(m_folders)) {
-        const QString candidate = folder + QLatin1Char('/') + file;
-        if (!folder.isEmpty() && QFileInfo::exists(candidate)) {
-            file = candidate;
-            break;
-        }
-    }
-    QLibrary module(file);
-    // Every symbol bound now, so a broken module fails here and not later
-    // on some thread; never unloaded, see the destructor.
-    module.setLoadHints(QLibrary::ResolveAllSymbolsHint | QLibrary::PreventUnloadHint);
     using CreateBackend = MidiBackend* (*)();
-    if (!module.load()) {
-        m_loadError = module.errorString();
-    } else if (auto create = reinterpret_cast<CreateBackend>(module.resolve("notara_create_midi_backend"))) {
+    const auto create = reinterpret_cast<CreateBackend>(
+        loadModuleEntry(m_folders, QLatin1String(SoundModuleFile), "notara_create_midi_backend", &m_loadError));
+    if (create != nullptr) {
         try {
             m_backend.reset(create());
         } catch (const std::exception& e) {
             m_loadError = QString::fromLocal8Bit(e.what());
         }
-    } else {
-        m_loadError = QStringLiteral("%1 has no entry point").arg(QLatin1String(SoundModuleFile));
     }
     if (!m_backend) {
         // Without it Notara still runs on the mouse, silent and with no MIDI

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "progress/HistoryQueries.h"
+#include "progress/ChartViews.h"
 
 #include <QChartView>
 #include <vector>
@@ -14,13 +14,15 @@ namespace notara::progress {
 
 // Each run's score (left axis, percent) and median answer time (right axis,
 // seconds) over the days.
-class ProgressChart : public QChartView {
+class ProgressChart : public QChartView, public RunsChart {
     Q_OBJECT
 
 public:
     explicit ProgressChart(QWidget* parent = nullptr);
 
-    void setRuns(const std::vector<RunPoint>& runs);
+    QWidget* widget() override { return this; }
+
+    void setRuns(const std::vector<RunPoint>& runs) override;
     int pointCount() const;
 
 private:

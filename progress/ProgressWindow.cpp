@@ -5,8 +5,7 @@
 #include "progress/KeyboardHeatMap.h"
 #include "progress/Median.h"
 #include "progress/NoteName.h"
-#include "progress/ProgressChart.h"
-#include "progress/ReadingChart.h"
+#include "progress/ChartViews.h"
 #include "progress/WeakNoteWeights.h"
 
 #include <QButtonGroup>
@@ -42,7 +41,7 @@ QImage notePicture(const std::optional<drill::NotePicture>& picture)
 
 } // namespace
 
-ProgressWindow::ProgressWindow(const QString& historyPath, QWidget* parent)
+ProgressWindow::ProgressWindow(const QString& historyPath, ChartViews* charts, QWidget* parent)
     : QDialog(parent)
     , m_queries(std::make_unique<HistoryQueries>(historyPath))
     , m_chooseExportFile([](QWidget* owner) {
@@ -95,13 +94,15 @@ ProgressWindow::ProgressWindow(const QString& historyPath, QWidget* parent)
     m_weakest->setHorizontalSpacing(6);
     layout->addWidget(weakest);
 
-    auto* charts = new QHBoxLayout;
+    auto* chartRow = new QHBoxLayout;
     auto* runs = new QGroupBox(tr("每次练习的得分与用时"), this);
     auto* runsLayout = new QVBoxLayout(runs);
-    m_chart = new ProgressChart(runs);
-    m_chart->setObjectName(QStringLiteral("chart"));
-    runsLayout->addWidget(m_chart);
-    charts->addWidget(runs, 1);
+    m_chart = charts ? charts->runsChart(runs) : nullptr;
+    if (m_chart) {
+        m_chart->widget()->setObjectName(QStringLiteral("chart"));
+        runsLayout->addWidget(m_chart->widget());
+    }
+    chartRow->addWidget(runs, 1);
 
     auto* reading = new QGroupBox(tr("一分钟测试与读谱行（每分钟音符数）"), this);
     auto* readingLayout = new QVBoxLayout(reading);
@@ -109,11 +110,13 @@ ProgressWindow::ProgressWindow(const QString& historyPath, QWidget* parent)
     m_best->setObjectName(QStringLiteral("bestTestScore"));
     m_best->setWordWrap(true);
     readingLayout->addWidget(m_best);
-    m_readingChart = new ReadingChart(reading);
-    m_readingChart->setObjectName(QStringLiteral("readingChart"));
-    readingLayout->addWidget(m_readingChart, 1);
-    charts->addWidget(reading, 1);
-    layout->addLayout(charts, 1);
+    m_readingChart = charts ? charts->readingChart(reading) : nullptr;
+    if (m_readingChart) {
+        m_readingChart->widget()->setObjectName(QStringLiteral("readingChart"));
+        readingLayout->addWidget(m_readingChart->widget(), 1);
+    }
+    chartRow->addWidget(reading, 1);
+    layout->addLayout(chartRow, 1);
 
     resize(1100, 760);
     refresh();
@@ -199,8 +202,10 @@ void ProgressWindow::refresh()
     m_overview->setText(overview(stats, runs));
     m_heatMap->setStats(stats);
     showWeakestNotes(stats);
-    m_chart->setRuns(runs);
-    m_readingChart->setHistory(m_queries->tests(current), m_queries->lineDays(current));
+    if (m_chart)
+        m_chart->setRuns(runs);
+    if (m_readingChart)
+        m_readingChart->setHistory(m_queries->tests(current), m_queries->lineDays(current));
     m_best->setText(bestScores());
 }
 

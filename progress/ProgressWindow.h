@@ -15,9 +15,10 @@ class QPushButton;
 
 namespace notara::progress {
 
+class ChartViews;
 class KeyboardHeatMap;
-class ProgressChart;
-class ReadingChart;
+class ReadingRateChart;
+class RunsChart;
 
 // The learner's progress at a glance: the keys coloured by accuracy or by
 // answer time, the ten weakest notes as the pictures the learner saw, each
@@ -33,7 +34,8 @@ public:
     // Asks where to save the CSV file; an empty answer cancels.
     using ExportFileChooser = std::function<QString(QWidget* parent)>;
 
-    explicit ProgressWindow(const QString& historyPath, QWidget* parent = nullptr);
+    // The charts come from CHARTS; none without it.
+    ProgressWindow(const QString& historyPath, ChartViews* charts, QWidget* parent = nullptr);
     ~ProgressWindow() override;
 
     // Tests answer the save dialog through this.
@@ -59,9 +61,9 @@ private:
     QLabel* m_exportStatus = nullptr;
     KeyboardHeatMap* m_heatMap = nullptr;
     QGridLayout* m_weakest = nullptr;
-    ProgressChart* m_chart = nullptr;
+    RunsChart* m_chart = nullptr;
     QLabel* m_best = nullptr;
-    ReadingChart* m_readingChart = nullptr;
+    ReadingRateChart* m_readingChart = nullptr;
 };
 
 } // namespace notara::progress

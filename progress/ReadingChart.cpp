@@ -47,7 +47,7 @@ ReadingChart::ReadingChart(QWidget* parent)
     setChart(chart);
     setRenderHint(QPainter::Antialiasing);
     setMinimumHeight(220);
-    setHistory({}, {});
+    ReadingChart::setHistory({}, {});
 }
 
 void ReadingChart::setHistory(const std::vector<TestPoint>& tests, const std::vector<LineDay>& days)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "progress/HistoryQueries.h"
+#include "progress/ChartViews.h"
 
 #include <QChartView>
 #include <vector>
@@ -13,13 +13,15 @@ namespace notara::progress {
 
 // Reading in notes per minute over the days: each one-minute test's score,
 // and each day's reading lines, the right notes per minute of playing.
-class ReadingChart : public QChartView {
+class ReadingChart : public QChartView, public ReadingRateChart {
     Q_OBJECT
 
 public:
     explicit ReadingChart(QWidget* parent = nullptr);
 
-    void setHistory(const std::vector<TestPoint>& tests, const std::vector<LineDay>& days);
+    QWidget* widget() override { return this; }
+
+    void setHistory(const std::vector<TestPoint>& tests, const std::vector<LineDay>& days) override;
     int testPointCount() const;
     int dayPointCount() const;
 

@@ -84,11 +84,11 @@ chmod 0755 "$E2E_ROOT"
 root="$E2E_ROOT/unpacked"
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x failed"
 id=com.example.Notara
-for file in usr/bin/Notara usr/lib/notara/libnotara-sound.so usr/share/applications/$id.desktop \
+for file in usr/bin/Notara usr/lib/notara/libnotara-{sound,charts}.so usr/share/applications/$id.desktop \
     usr/share/metainfo/$id.metainfo.xml usr/share/icons/hicolor/{16x16,32x32,48x48,256x256}/apps/$id.png; do
     [[ -f $root/$file ]] || fail "the package holds no /$file"
 done
-pass "the package holds the program, its module, its desktop entry, AppStream data and icons"
+pass "the package holds the program, its modules, its desktop entry, AppStream data and icons"
 
 # The file an administrator may put beside the executable.
 printf '[CtrlStatus]\nSpeed=7\nCaption=3\n' >"$E2E_ROOT/system.ini"

@@ -120,6 +120,21 @@ until screenshot "$shot" && ! look_differs "$shot" START_BUTTON "$E2E_ROOT/butto
 done
 pass "the installed program ran as nobody: a run started, a note was judged, and the run stopped"
 
+# The progress window, from the View menu's last item: its charts come from
+# their module, which loads only now, from the installed folder.
+charts_module="$(dirname "$(dirname "$installed")")/lib/notara/libnotara-charts.so"
+grep -qF libnotara-charts.so "/proc/$pid/maps" && fail "the charts module was loaded before the progress window opened"
+xdotool key alt+v || fail "xdotool key failed"
+sleep 0.5
+xdotool key Up Return || fail "xdotool key failed"
+deadline=$((SECONDS + 20))
+until [[ -n $(find_windows '学习进度' "$pid" | head -n1) ]]; do
+    ((SECONDS < deadline)) || { cat "$E2E_ROOT/installed.log" >&2; fail "no progress window within 20 s of its menu item"; }
+    sleep 0.2
+done
+grep -qF "$charts_module" "/proc/$pid/maps" || { cat "$E2E_ROOT/installed.log" >&2; fail "the progress window opened without $charts_module"; }
+pass "the progress window opened with its charts from $charts_module"
+
 # While it still runs: every plugin it needed for the run is loaded.
 objects="$E2E_ROOT/mapped.txt"
 mapped_objects "$pid" >"$objects" || fail "could not read /proc/$pid/maps"

@@ -10,6 +10,7 @@
 #include "progress/NoteName.h"
 #include "progress/ProgressChart.h"
 #include "progress/ProgressWindow.h"
+#include "progress/QtChartViews.h"
 #include "progress/ReadingChart.h"
 #include "progress/WeakNoteWeights.h"
 
@@ -32,6 +33,9 @@ using namespace notara;
 using namespace notara::progress;
 
 namespace {
+
+// The charts the program's module makes, linked in.
+QtChartViews charts;
 
 class ProgressWindowTest : public ::testing::Test {
 protected:
@@ -69,7 +73,7 @@ protected:
 
 TEST_F(ProgressWindowTest, ShowsEveryKeyAndTheTenWeakestAsTheirPictures)
 {
-    ProgressWindow window(historyPath());
+    ProgressWindow window(historyPath(), &charts);
     selectData(window, "periodFilter", int(Period::All));
     window.show();
     saveScreenshot(window, "progress-accuracy");
@@ -98,7 +102,7 @@ TEST_F(ProgressWindowTest, ShowsEveryKeyAndTheTenWeakestAsTheirPictures)
 
 TEST_F(ProgressWindowTest, FiltersByPeriodAndChapter)
 {
-    ProgressWindow window(historyPath());
+    ProgressWindow window(historyPath(), &charts);
     selectData(window, "periodFilter", int(Period::All));
     EXPECT_EQ(chartPoints(window), 30);
     selectData(window, "periodFilter", int(Period::Week));
@@ -116,7 +120,7 @@ TEST_F(ProgressWindowTest, FiltersByPeriodAndChapter)
 
 TEST_F(ProgressWindowTest, SwitchesTheKeysToAnswerTime)
 {
-    ProgressWindow window(historyPath());
+    ProgressWindow window(historyPath(), &charts);
     auto* heatMap = window.findChild<KeyboardHeatMap*>(QStringLiteral("heatMap"));
     std::vector<QRgb> byAccuracy;
     for (int note = notara::LowestNote; note <= notara::HighestNote; ++note)
@@ -133,7 +137,7 @@ TEST_F(ProgressWindowTest, SwitchesTheKeysToAnswerTime)
 
 TEST_F(ProgressWindowTest, ExportsTheFilteredAnswersWhereTheLearnerChose)
 {
-    ProgressWindow window(historyPath());
+    ProgressWindow window(historyPath(), &charts);
     selectData(window, "periodFilter", int(Period::All));
     QTemporaryDir out;
     const QString target = out.filePath(QStringLiteral("answers.csv"));
@@ -156,7 +160,7 @@ TEST_F(ProgressWindowTest, ARefreshShowsTheRunJustFinished)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("history.sqlite"));
     HistoryDatabase db(path);
-    ProgressWindow window(path);
+    ProgressWindow window(path, &charts);
     EXPECT_EQ(chartPoints(window), 0);
     EXPECT_TRUE(window.findChild<QLabel*>(QStringLiteral("overview"))->text().contains(QStringLiteral("还没有")));
 
@@ -230,7 +234,7 @@ TEST(ProgressWindowWeakest, ListsOnlyTheWeakNotesAndSaysSoWhenThereAreNone)
             HistoryDatabase db(path);
             writeTenNotes(db, row.missed);
         }
-        ProgressWindow window(path);
+        ProgressWindow window(path, &charts);
         std::vector<int> shown;
         for (int i = 0; i < 10; ++i) {
             if (auto* picture = window.findChild<QLabel*>(QStringLiteral("weakNote%1").arg(i))) {
@@ -387,7 +391,7 @@ TEST_F(ProgressWindowTest, TheReadingChartStaysEmptyWithoutLinesOrTests)
         {"single notes only", historyPath()},
     };
     for (const auto& [name, path] : rows) {
-        ProgressWindow window(path);
+        ProgressWindow window(path, &charts);
         selectData(window, "periodFilter", int(Period::All));
         window.show();
         EXPECT_FALSE(window.grab().isNull()) << name;
@@ -419,7 +423,7 @@ TEST_F(ProgressWindowTest, ShowsTheTestsTheLinesAndEachChaptersBest)
         writeLineSession(db, {RunMode::Lines, Chapter::TrebleNaturals, now.addDays(-1).addSecs(120),
                               {67, 69, 71, 72}, {}, 1200, false});
     }
-    ProgressWindow window(path);
+    ProgressWindow window(path, &charts);
     selectData(window, "periodFilter", int(Period::All));
     window.show();
     saveScreenshot(window, "progress-reading");
