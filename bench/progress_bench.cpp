@@ -9,6 +9,7 @@
 #include "progress/HistoryQueries.h"
 #include "progress/HistoryRecorder.h"
 #include "progress/ProgressWindow.h"
+#include "progress/QtChartViews.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -128,8 +129,9 @@ QString longHistory()
 void BM_OpenProgressWindow100k(benchmark::State& state)
 {
     const QString path = longHistory();
+    progress::QtChartViews charts;
     for (auto _ : state) {
-        progress::ProgressWindow window(path);
+        progress::ProgressWindow window(path, &charts);
         benchmark::DoNotOptimize(window.grab());
     }
 }
