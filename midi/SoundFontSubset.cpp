@@ -18,6 +18,11 @@ constexpr int GeneratorSize = 4;
 constexpr int InstrumentSize = 22;
 constexpr int SampleHeaderSize = 46;
 
+// The most of the INFO and preset-data lists read; TimGM6mb's are 80 bytes
+// and 200 kilobytes.
+constexpr std::int64_t MaxInfoList = 1 << 20;
+constexpr std::int64_t MaxPresetList = 32 << 20;
+
 // The generators that point into another list.
 constexpr int InstrumentGenerator = 41;
 constexpr int SampleGenerator = 53;
@@ -109,13 +114,19 @@ std::optional<SoundFontSubset> SoundFontSubset::parseFrom(std::int64_t fileSize,
             return std::nullopt;
         if (chunk.startsWith("LIST")) {
             const QByteArray type = chunk.mid(8, 4);
-            ListChunk* list = type == "INFO" ? &info : type == "sdta" ? &samples : type == "pdta" ? &presetData : nullptr;
+            ListChunk* list = type == "INFO" ? &info
+                : type == "sdta"             ? &samples
+                : type == "pdta"             ? &presetData
+                                             : nullptr;
             if (list != nullptr && list->offset < 0)
                 *list = {at, std::min(length, end - at)};
         }
         at += length;
     }
     if (info.offset < 0 || samples.offset < 0 || presetData.offset < 0)
+        return std::nullopt;
+    // Both are read into memory: a file claiming more is left to FluidSynth.
+    if (info.length > MaxInfoList || presetData.length > MaxPresetList)
         return std::nullopt;
 
     SoundFontSubset font;

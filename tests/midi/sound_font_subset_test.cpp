@@ -75,6 +75,7 @@ struct Font {
     std::vector<Generator> instrumentGenerators;
     std::vector<Sample> samples;
     QByteArray formType = "sfbk";
+    int infoComment = 0; // bytes of an INFO comment
 
     QByteArray build() const
     {
@@ -153,7 +154,9 @@ struct Font {
         QByteArray version;
         appendU16(version, 2);
         appendU16(version, 1);
-        const QByteArray body = formType + list("INFO", chunk("ifil", version) + chunk("INAM", "Test\0\0"))
+        const QByteArray body = formType
+            + list("INFO",
+                chunk("ifil", version) + chunk("INAM", "Test\0\0") + chunk("ICMT", QByteArray(infoComment, 'c')))
             + list("sdta", chunk("smpl", samplesBody)) + list("pdta", pdta);
         return chunk("RIFF", body);
     }
@@ -281,7 +284,8 @@ INSTANTIATE_TEST_SUITE_P(Files, SoundFontSubsetRefuses,
         Refused {"SamplePastTheEnd", [](Font& f) { f.instrumentGenerators[0].amount = 4; }},
         Refused {"PresetBagsBackwards", [](Font& f) { f.presets[2].firstBag = 1; }},
         Refused {"BagPastItsList", [](Font& f) { f.presets[3].firstBag = 6; }},
-        Refused {"GeneratorsBackwards", [](Font& f) { f.instrumentBags[2].firstGenerator = 0; }}),
+        Refused {"GeneratorsBackwards", [](Font& f) { f.instrumentBags[2].firstGenerator = 0; }},
+        Refused {"AnInfoListOfOverAMegabyte", [](Font& f) { f.infoComment = 1 << 20; }}),
     [](const ::testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
 
 TEST(SoundFontSubset, RefusesACutFileAndAMissingOne)
