@@ -136,7 +136,6 @@ void PresetsOnDemand::forget()
     m_names.clear();
     m_font.reset();
     m_programs.reset();
-    m_fontCount = 0;
 }
 
 void PresetsOnDemand::addLoader(fluid_synth_t* synth, fluid_settings_t* settings)
@@ -157,9 +156,7 @@ bool PresetsOnDemand::load(fluid_synth_t* synth, const QString& path)
         return true;
     // Not a font this can split, or FluidSynth refused the part: all of it.
     m_font.reset();
-    const int id = fluid_synth_sfload(synth, QFile::encodeName(path).constData(), 1);
-    m_fontCount = id == FLUID_FAILED ? 0 : 1;
-    return id != FLUID_FAILED;
+    return fluid_synth_sfload(synth, QFile::encodeName(path).constData(), 1) != FLUID_FAILED;
 }
 
 void PresetsOnDemand::prepareProgram(fluid_synth_t* synth, int program)
@@ -167,12 +164,6 @@ void PresetsOnDemand::prepareProgram(fluid_synth_t* synth, int program)
     std::lock_guard lock(m_mutex);
     if (m_font && program >= 0 && program < int(m_programs.size()) && !m_programs.test(std::size_t(program)))
         loadProgram(synth, program, false);
-}
-
-int PresetsOnDemand::fontCount() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_fontCount;
 }
 
 bool PresetsOnDemand::loadProgram(fluid_synth_t* synth, int program, bool resetPresets)
@@ -192,10 +183,7 @@ bool PresetsOnDemand::loadProgram(fluid_synth_t* synth, int program, bool resetP
             name, std::make_shared<const MadeFont>(MadeFont {m_font->layoutOf(presets), QFile::encodeName(m_path)}));
     }
     m_names.push_back(name);
-    if (fluid_synth_sfload(synth, name.c_str(), resetPresets ? 1 : 0) == FLUID_FAILED)
-        return false;
-    ++m_fontCount;
-    return true;
+    return fluid_synth_sfload(synth, name.c_str(), resetPresets ? 1 : 0) != FLUID_FAILED;
 }
 
 } // namespace notara::midi

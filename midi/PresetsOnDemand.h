@@ -41,9 +41,6 @@ public:
     // After the synthesizer is deleted: its fonts are gone with it.
     void forget();
 
-    // How many fonts were given to the synthesizer; 1 for a whole font.
-    int fontCount() const;
-
 private:
     bool loadProgram(fluid_synth_t* synth, int program, bool resetPresets);
 
@@ -52,7 +49,6 @@ private:
     QString m_path;
     std::bitset<128> m_programs;
     std::vector<std::string> m_names;
-    int m_fontCount = 0;
 };
 
 } // namespace notara::midi

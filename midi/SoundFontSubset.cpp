@@ -67,6 +67,81 @@ struct ListChunk {
     std::int64_t length = 0; // header, body and pad
 };
 
+// Old record numbers to new ones, in the order of first use.
+struct Renumbering {
+    std::map<int, int> index;
+    std::vector<int> order;
+
+    int of(int old, bool* added = nullptr)
+    {
+        const auto [found, isNew] = index.try_emplace(old, int(order.size()));
+        if (isNew)
+            order.push_back(old);
+        if (added != nullptr)
+            *added = isNew;
+        return found->second;
+    }
+};
+
+// One level of the preset data, presets or instruments: headers, each with
+// the number of its first zone (bag) at BAG_FIELD, and the zones' generators
+// and modulators.
+struct Level {
+    const QByteArray& headers;
+    int headerSize;
+    int bagField;
+    const QByteArray& bags;
+    const QByteArray& mods;
+    const QByteArray& gens;
+};
+struct LevelOut {
+    QByteArray& headers;
+    QByteArray& bags;
+    QByteArray& mods;
+    QByteArray& gens;
+};
+
+// Appends the headers at INDICES with their zones, renumbering the
+// generator REMAP_OPER points with, then each list's terminal record with the
+// counts the format wants there.
+void copyLevel(const Level& in, const std::vector<int>& indices, int remapOper, const std::function<int(int)>& remap,
+    const LevelOut& out)
+{
+    const auto startZone = [&out] {
+        QByteArray record(BagSize, '\0');
+        putU16(record, 0, int(out.gens.size() / GeneratorSize));
+        putU16(record, 2, int(out.mods.size() / ModulatorSize));
+        out.bags.append(record);
+    };
+    for (int index : indices) {
+        const qsizetype at = qsizetype(index) * in.headerSize;
+        QByteArray header = in.headers.mid(at, in.headerSize);
+        putU16(header, in.bagField, int(out.bags.size() / BagSize));
+        out.headers.append(header);
+        const int lastBag = u16(in.headers, at + in.headerSize + in.bagField);
+        for (int bag = u16(in.headers, at + in.bagField); bag < lastBag; ++bag) {
+            const qsizetype bagAt = qsizetype(bag) * BagSize;
+            startZone();
+            const int genEnd = u16(in.bags, bagAt + BagSize);
+            for (int gen = u16(in.bags, bagAt); gen < genEnd; ++gen) {
+                QByteArray generator = in.gens.mid(qsizetype(gen) * GeneratorSize, GeneratorSize);
+                if (u16(generator, 0) == remapOper)
+                    putU16(generator, 2, remap(u16(generator, 2)));
+                out.gens.append(generator);
+            }
+            const int modEnd = u16(in.bags, bagAt + BagSize + 2);
+            for (int mod = u16(in.bags, bagAt + 2); mod < modEnd; ++mod)
+                out.mods.append(in.mods.mid(qsizetype(mod) * ModulatorSize, ModulatorSize));
+        }
+    }
+    QByteArray terminal = in.headers.right(in.headerSize);
+    putU16(terminal, in.bagField, int(out.bags.size() / BagSize));
+    out.headers.append(terminal);
+    startZone();
+    out.mods.append(QByteArray(ModulatorSize, '\0'));
+    out.gens.append(QByteArray(GeneratorSize, '\0'));
+}
+
 // The nine chunks of a preset-data list, in the order the format fixes.
 const char* const PresetChunkIds[] = {"phdr", "pbag", "pmod", "pgen", "inst", "ibag", "imod", "igen", "shdr"};
 
@@ -235,101 +310,33 @@ SoundFontLayout SoundFontSubset::layoutOf(std::span<const int> presetIndices) co
     std::sort(chosen.begin(), chosen.end());
     chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
 
-    // Old index to new, in the order of first use.
-    std::map<int, int> instruments;
-    std::map<int, int> samples;
-    std::vector<int> instrumentOrder;
-    std::vector<int> sampleOrder;
+    Renumbering instruments;
+    Renumbering samples;
     const int sampleCount = int(c.shdr.size() / SampleHeaderSize) - 1;
+    // A stereo sample brings the other half of its pair.
     std::function<int(int)> sampleIndex = [&](int old) {
-        if (auto found = samples.find(old); found != samples.end())
-            return found->second;
-        const int index = int(sampleOrder.size());
-        samples.emplace(old, index);
-        sampleOrder.push_back(old);
+        bool added = false;
+        const int index = samples.of(old, &added);
         const qsizetype at = qsizetype(old) * SampleHeaderSize;
         const int link = u16(c.shdr, at + 42);
-        if ((u16(c.shdr, at + 44) & LinkedSampleTypes) != 0 && link < sampleCount)
+        if (added && (u16(c.shdr, at + 44) & LinkedSampleTypes) != 0 && link < sampleCount)
             sampleIndex(link);
-        return index;
-    };
-    const auto instrumentIndex = [&](int old) {
-        if (auto found = instruments.find(old); found != instruments.end())
-            return found->second;
-        const int index = int(instrumentOrder.size());
-        instruments.emplace(old, index);
-        instrumentOrder.push_back(old);
         return index;
     };
 
     Chunks out;
-    // Copies the zones (bags) FIRST to LAST of one list into OUT, renumbering
-    // the generator REMAP points with.
-    const auto copyZones = [](const QByteArray& bags, const QByteArray& mods, const QByteArray& gens, int first,
-                               int last, QByteArray& outBags, QByteArray& outMods, QByteArray& outGens, int remapOper,
-                               const std::function<int(int)>& remap) {
-        for (int bag = first; bag < last; ++bag) {
-            const qsizetype at = qsizetype(bag) * BagSize;
-            QByteArray record(BagSize, '\0');
-            putU16(record, 0, int(outGens.size() / GeneratorSize));
-            putU16(record, 2, int(outMods.size() / ModulatorSize));
-            outBags.append(record);
-            const int genEnd = u16(bags, at + BagSize);
-            for (int gen = u16(bags, at); gen < genEnd; ++gen) {
-                QByteArray generator = gens.mid(qsizetype(gen) * GeneratorSize, GeneratorSize);
-                if (u16(generator, 0) == remapOper)
-                    putU16(generator, 2, remap(u16(generator, 2)));
-                outGens.append(generator);
-            }
-            const int modEnd = u16(bags, at + BagSize + 2);
-            for (int mod = u16(bags, at + 2); mod < modEnd; ++mod)
-                outMods.append(mods.mid(qsizetype(mod) * ModulatorSize, ModulatorSize));
-        }
-    };
-    // The terminal records close each list with the counts of the next.
-    const auto terminate = [](QByteArray& headers, const QByteArray& original, int size, int field, int bags) {
-        QByteArray record = original.right(size);
-        putU16(record, field, bags);
-        headers.append(record);
-    };
-    const auto terminateZones = [](QByteArray& bags, QByteArray& mods, QByteArray& gens) {
-        QByteArray record(BagSize, '\0');
-        putU16(record, 0, int(gens.size() / GeneratorSize));
-        putU16(record, 2, int(mods.size() / ModulatorSize));
-        bags.append(record);
-        mods.append(QByteArray(ModulatorSize, '\0'));
-        gens.append(QByteArray(GeneratorSize, '\0'));
-    };
+    copyLevel({c.phdr, PresetHeaderSize, 24, c.pbag, c.pmod, c.pgen}, chosen, InstrumentGenerator,
+        [&](int old) { return instruments.of(old); }, {out.phdr, out.pbag, out.pmod, out.pgen});
+    // The instruments in the order the presets met them.
+    copyLevel({c.inst, InstrumentSize, 20, c.ibag, c.imod, c.igen}, instruments.order, SampleGenerator, sampleIndex,
+        {out.inst, out.ibag, out.imod, out.igen});
 
-    for (int preset : chosen) {
-        const qsizetype at = qsizetype(preset) * PresetHeaderSize;
-        QByteArray header = c.phdr.mid(at, PresetHeaderSize);
-        putU16(header, 24, int(out.pbag.size() / BagSize));
-        out.phdr.append(header);
-        copyZones(c.pbag, c.pmod, c.pgen, u16(c.phdr, at + 24), u16(c.phdr, at + PresetHeaderSize + 24), out.pbag,
-            out.pmod, out.pgen, InstrumentGenerator, instrumentIndex);
-    }
-    terminate(out.phdr, c.phdr, PresetHeaderSize, 24, int(out.pbag.size() / BagSize));
-    terminateZones(out.pbag, out.pmod, out.pgen);
-
-    // Instruments met while copying are appended as they come.
-    for (std::size_t i = 0; i < instrumentOrder.size(); ++i) {
-        const qsizetype at = qsizetype(instrumentOrder[i]) * InstrumentSize;
-        QByteArray header = c.inst.mid(at, InstrumentSize);
-        putU16(header, 20, int(out.ibag.size() / BagSize));
-        out.inst.append(header);
-        copyZones(c.ibag, c.imod, c.igen, u16(c.inst, at + 20), u16(c.inst, at + InstrumentSize + 20), out.ibag,
-            out.imod, out.igen, SampleGenerator, sampleIndex);
-    }
-    terminate(out.inst, c.inst, InstrumentSize, 20, int(out.ibag.size() / BagSize));
-    terminateZones(out.ibag, out.imod, out.igen);
-
-    for (int old : sampleOrder) {
+    for (int old : samples.order) {
         const qsizetype at = qsizetype(old) * SampleHeaderSize;
         QByteArray header = c.shdr.mid(at, SampleHeaderSize);
         if ((u16(header, 44) & LinkedSampleTypes) != 0) {
-            const auto link = samples.find(u16(header, 42));
-            putU16(header, 42, link != samples.end() ? link->second : 0);
+            const auto link = samples.index.find(u16(header, 42));
+            putU16(header, 42, link != samples.index.end() ? link->second : 0);
         }
         out.shdr.append(header);
     }

@@ -80,7 +80,7 @@ void apply(fluid_synth_t* synth, const Step& step, PresetsOnDemand* presets)
 struct Case {
     const char* name;
     std::vector<Step> steps;
-    int fonts; // given to the synthesizer by the end
+    int fonts; // the synthesizer holds by the end
 };
 
 void PrintTo(const Case& c, std::ostream* os)
@@ -126,7 +126,7 @@ TEST_P(PresetsOnDemandRender, SoundsAsTheWholeFont)
                 << "silence after step " << i;
         }
     }
-    EXPECT_EQ(presets.fontCount(), c.fonts);
+    EXPECT_EQ(fluid_synth_sfcount(parts.synth), c.fonts);
 }
 
 // Programs as TimGM6mb has them: 19 is a church organ; bank 8 holds no
@@ -159,7 +159,7 @@ TEST(PresetsOnDemand, AFontThatIsNotThereIsRefused)
     PresetsOnDemand presets;
     PresetsOnDemand::addLoader(synth.synth, synth.settings);
     EXPECT_FALSE(presets.load(synth.synth, QStringLiteral("/nonexistent/font.sf2")));
-    EXPECT_EQ(presets.fontCount(), 0);
+    EXPECT_EQ(fluid_synth_sfcount(synth.synth), 0);
 }
 
 } // namespace
